@@ -1,0 +1,36 @@
+# orvanta — the two commands a fresh Debian 12 machine needs are `make run` and `make test`.
+.PHONY: all setup build web native run test serve bench clean
+
+export NODE_PATH := /usr/share/nodejs
+JOBS ?= $(shell nproc)
+
+all: build
+
+setup:
+	@scripts/setup
+
+build: setup
+	@$(MAKE) --no-print-directory web native
+
+web:
+	@test -f build/web/build.ninja || emcmake cmake --preset web >/dev/null
+	@cmake --build --preset web -j $(JOBS)
+
+native: web
+	@test -f build/native/build.ninja || cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS)
+
+run: build
+	@scripts/run build/native/shell/orvanta
+
+test: build
+	@scripts/run-tests
+
+serve: build
+	@build/native/tools/serve/orvanta-serve
+
+bench: build
+	@build/native/bench/orvanta-bench
+
+clean:
+	rm -rf build web-mobile

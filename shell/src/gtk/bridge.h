@@ -1,0 +1,35 @@
+// The command channel of one window: page script <-> isolated bridge <-> native dispatcher.
+//
+// Two scripts of the shell's own are injected into the top frame only, at document start:
+//  - in the page's world, the page-side API window.__ORVANTA__ (invoke, listen, emit, emitTo);
+//  - in an isolated script world that page scripts cannot reach, the bridge. It relays
+//    window.postMessage requests whose source is the top window itself to the script message
+//    handler, which is registered in that world only, and posts the answers back.
+// Both scripts stay inert unless they run in the top frame at the application origin, and the
+// native side takes the caller's origin from the web view's current address and the label from
+// its own window. The wire format is answer_page_message()'s (commands.h).
+// Main thread only. Needs WebKitGTK >= 2.40 (script message handlers with reply).
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvanta::gtk {
+
+class AppWindow;
+
+inline constexpr const char* kBridgeWorld = "orvanta-bridge";
+inline constexpr const char* kChannelName = "orvanta";
+
+// Injects both scripts and registers the channel's handler for `window`. False when WebKit
+// refuses the handler (the name is taken).
+bool install_bridge(AppWindow& window, WebKitUserContentManager* content);
+
+// Hands an event to listener `listener` of the page (through the bridge's world).
+void deliver_to_page(WebKitWebView* view, std::uint64_t listener, std::string_view event,
+                     const std::string& payload_json);
+
+}  // namespace orvanta::gtk

@@ -1,0 +1,113 @@
+// run_shell on GTK 3 + WebKitGTK 4.1: one web context for the run (website data in the
+// application's per-user folders, the application scheme), one AppWindow per configured window.
+#include <glib.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app_window.h"
+#include "gtk_shell_state.h"
+#include "scheme.h"
+#include "shell.h"
+
+namespace orvanta {
+namespace gtk {
+
+AppWindow* ShellState::window(std::string_view label) const {
+  for (AppWindow* w : windows) {
+    if (w->label() == label) return w;
+  }
+  return nullptr;
+}
+
+void ShellState::fail(std::string message) {
+  if (!failure) failure = std::move(message);
+  if (gtk_main_level() > 0) gtk_main_quit();
+}
+
+namespace {
+
+constexpr std::string_view kSetupFailed = "Failed to setup app: ";
+constexpr std::string_view kRunFailed = "an error occurred while running the application: ";
+
+std::optional<std::string> environment(const char* name) {
+  const char* v = std::getenv(name);
+  if (v && *v) return std::string(v);
+  // Without $HOME, the account database knows the home folder.
+  if (std::string_view(name) == "HOME") return std::string(g_get_home_dir());
+  return std::nullopt;
+}
+
+AppInfo app_info_of(const AppContext& context) {
+  AppInfo info;
+  info.name = std::string(context.package.name);
+  info.version = std::string(context.config.version);
+  info.identifier = std::string(context.config.identifier);
+  info.description = std::string(context.package.description);
+  info.authors = std::string(context.package.authors);
+  info.shell_version = "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
+                       std::to_string(webkit_get_minor_version()) + "." +
+                       std::to_string(webkit_get_micro_version());
+  return info;
+}
+
+WebKitWebContext* make_web_context(const ShellState& state) {
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", state.folders.app_data.c_str(), "base-cache-directory",
+      state.folders.app_cache.c_str(), nullptr);
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  register_app_scheme(context, *state.context.catalogue);
+  return context;
+}
+
+// Closes every window that is still open (after a failure), so that GTK releases them in order.
+void close_all(ShellState& state) {
+  while (!state.windows.empty()) gtk_widget_destroy(GTK_WIDGET(state.windows.back()->gtk_window()));
+}
+
+}  // namespace
+}  // namespace gtk
+
+Result<int> run_shell(const AppContext& context, SetupHook setup) {
+  using namespace gtk;
+  const auto setup_failed = [](std::string_view why) {
+    return Error{std::string(kSetupFailed) + std::string(why)};
+  };
+  if (!context.catalogue) return setup_failed("the context holds no catalogue");
+  if (!gtk_init_check(nullptr, nullptr)) return setup_failed("cannot open the display");
+
+  ShellState state{.context = context,
+                   .app = app_info_of(context),
+                   .folders = user_folders(context.config.identifier, environment)};
+  WebKitWebContext* web_context = make_web_context(state);
+
+  for (const WindowRecord& record : context.config.windows) {
+    if (!record.create_at_startup) continue;
+    auto window = AppWindow::open(state, web_context, record);
+    if (!window) {
+      close_all(state);
+      g_object_unref(web_context);
+      return setup_failed(window.error());
+    }
+  }
+  if (setup) {
+    auto ready = setup(context);
+    if (!ready) {
+      close_all(state);
+      g_object_unref(web_context);
+      return setup_failed(ready.error());
+    }
+  }
+
+  if (!state.windows.empty()) gtk_main();
+
+  close_all(state);
+  g_object_unref(web_context);
+  if (state.failure) return Error{std::string(kRunFailed) + *state.failure};
+  return 0;
+}
+
+}  // namespace orvanta

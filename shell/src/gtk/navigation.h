@@ -1,0 +1,14 @@
+// The navigation policy of a window's web view: the page never leaves the application origin.
+//
+// Navigation and new-window actions to any other origin are refused, in the top frame and in
+// subframes alike; everything else keeps WebKit's default handling.
+// Main thread only. Needs WebKitGTK 4.1.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace orvanta::gtk {
+
+void install_navigation_policy(WebKitWebView* view);
+
+}  // namespace orvanta::gtk

@@ -1,0 +1,19 @@
+// The shell platform: the window, its web view and the event loop, behind one narrow interface.
+// Each backend (shell/src/gtk/ today, WebView2 later) implements run_shell in files of its own.
+#pragma once
+
+#include "context.h"
+#include "result.h"
+
+namespace orvanta {
+
+// What the start-up code may replace: called once the window is open; an error ends the process.
+using SetupHook = Result<bool> (*)(const AppContext&);
+
+// Runs the shell with the context: opens the configured windows, each web view navigated to its
+// start page at the application origin, then calls `setup` and runs the event loop until the last
+// window closes. Returns the process's exit status after a normal close; an error when opening a
+// window or the set-up hook fails ("Failed to setup app: ...") or the event loop fails.
+Result<int> run_shell(const AppContext& context, SetupHook setup);
+
+}  // namespace orvanta

@@ -1,0 +1,240 @@
+// channel_probe: runs the real GTK shell on a small catalogue of probe pages and prints the verdict
+// the top page reaches about the application origin and the command channel.
+//
+// The probe page checks, from inside the web view: the origin of the custom scheme; fetch with the
+// Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
+// grant (a granted query answers, setting the title is refused, image commands are not supported,
+// events round-trip); that page scripts cannot reach the native channel; that a subframe can
+// neither see the API nor relay a request through the top window; that navigation to another origin
+// is refused in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe
+// watches from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
+// run_shell's error on stderr when the shell fails.
+#include <brotli/encode.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "catalogue.h"
+#include "context.h"
+#include "shell.h"
+
+namespace {
+
+using namespace orvanta;
+
+constexpr const char* kIndex = R"html(<!doctype html>
+<html><head><meta charset="utf-8"><title>probe</title></head>
+<body style="background:#333;color:#ccc">probe
+<script type="module">
+const api = window.__ORVANTA__;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const fail = (what) => { throw new Error(what); };
+const rejects = async (promise, text) => {
+  try { await promise; } catch (e) { if (e.message === text) return; fail("wrong error: " + e.message); }
+  fail("not refused, expected: " + text);
+};
+async function probe() {
+  if (location.origin !== "orvanta://localhost") fail("origin is " + location.origin);
+  if (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.orvanta)
+    fail("the page world reaches the native channel");
+  if (!api || typeof api.invoke !== "function") fail("no window.__ORVANTA__");
+
+  const res = await fetch("/data.json");
+  const type = res.headers.get("content-type");
+  if (type !== "application/json") fail("fetch content-type " + type);
+  if ((await res.json()).answer !== 42) fail("fetch body");
+  if (res.headers.get("content-security-policy") !== null) fail("a CSP header was sent");
+
+  const mod = await import("/module.js");
+  if (mod.value !== 7) fail("ES module");
+  const { instance } = await WebAssembly.instantiateStreaming(fetch("/empty.wasm"));
+  if (!instance) fail("WebAssembly streaming");
+  const worker = new Worker("/worker.js");
+  const fromWorker = await Promise.race(
+      [new Promise((r) => { worker.onmessage = (e) => r(e.data); }), sleep(3000)]);
+  if (fromWorker !== "worker ok") fail("worker: " + fromWorker);
+
+  if (await api.invoke("window:title") !== "orvanta probe") fail("window:title");
+  const size = await api.invoke("window:inner-size");
+  const scale = await api.invoke("window:scale-factor");
+  if (size.width !== 1280 * scale || size.height !== 720 * scale) {
+    fail("inner size " + JSON.stringify(size));
+  }
+  if (await api.invoke("window:is-maximized") !== false) fail("maximised");
+  if (await api.invoke("app:identifier") !== "com.quarvell.orvanta") fail("app:identifier");
+  await rejects(api.invoke("window:set-title", { title: "hacked" }),
+                'command refused: window:set-title is not allowed for window "main"');
+  if (await api.invoke("window:title") !== "orvanta probe") fail("the title changed");
+  await rejects(api.invoke("image:new", {}), "not supported by this shell yet");
+
+  const got = new Promise((r) => api.listen("probe:ping", (e) => r(e.payload)));
+  await sleep(50);
+  await api.emit("probe:ping", { n: 1 });
+  const payload = await Promise.race([got, sleep(3000)]);
+  if (!payload || payload.n !== 1) fail("event round trip: " + JSON.stringify(payload));
+
+  // A same-origin subframe: no API there, and its forged request through the top is ignored.
+  const replies = [];
+  window.addEventListener("message", (e) => {
+    if (e.data && e.data.call === 9999 && e.data.kind === "reply") replies.push(e.data);
+  });
+  const frameReport = new Promise((r) => window.addEventListener("message", (e) => {
+    if (e.data && e.data.frame) r(e.data.frame);
+  }));
+  const frame = document.createElement("iframe");
+  frame.src = "/frame.html";
+  document.body.appendChild(frame);
+  const report = await Promise.race([frameReport, sleep(3000)]);
+  if (report !== "no api") fail("subframe: " + report);
+  await sleep(500);
+  if (replies.length) fail("a subframe's request was answered");
+
+  // Another origin, in a subframe: refused, so its script never runs.
+  let foreignRan = false;
+  window.addEventListener("message", (e) => { if (e.data === "foreign ran") foreignRan = true; });
+  const foreign = document.createElement("iframe");
+  foreign.src = "data:text/html,<script>parent.postMessage('foreign ran','*')</scr" + "ipt>";
+  document.body.appendChild(foreign);
+  await sleep(1000);
+  if (foreignRan) fail("navigation to another origin was allowed");
+}
+probe().then(() => { document.title = "PASS"; }, (e) => { document.title = "FAIL: " + e.message; });
+</script></body></html>
+)html";
+
+constexpr const char* kFrame = R"html(<!doctype html><html><body><script>
+parent.postMessage({ __orvanta_ipc__: true, kind: "request", call: 9999,
+                    command: "window:title", args: {} }, "*");
+parent.postMessage({ frame: window.__ORVANTA__ === undefined ? "no api" : "api visible" }, "*");
+</script></body></html>
+)html";
+
+struct File {
+  std::string key, body;
+};
+
+struct Probe {
+  std::vector<std::vector<std::uint8_t>> streams;
+  std::vector<CatalogueEntry> entries;
+  std::vector<std::string> keys;
+  std::string verdict = "TIMEOUT";
+};
+
+Probe g_probe;
+
+void compress(const std::vector<File>& files) {
+  g_probe.keys.reserve(files.size());
+  for (const auto& f : files) {
+    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(f.body.size()) + 16);
+    std::size_t size = out.size();
+    BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, 22, BROTLI_MODE_GENERIC, f.body.size(),
+                          reinterpret_cast<const std::uint8_t*>(f.body.data()), &size, out.data());
+    out.resize(size);
+    g_probe.streams.push_back(std::move(out));
+    g_probe.keys.push_back(f.key);
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& body = files[i].body;
+    g_probe.entries.push_back(
+        {g_probe.keys[i], g_probe.streams[i].data(), g_probe.streams[i].size(), body.size(),
+         catalogue_hash({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()})});
+  }
+}
+
+WebKitWebView* find_web_view(GtkWidget* widget) {
+  if (WEBKIT_IS_WEB_VIEW(widget)) return WEBKIT_WEB_VIEW(widget);
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  WebKitWebView* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = find_web_view(GTK_WIDGET(c->data));
+  g_list_free(children);
+  return found;
+}
+
+void close_all_windows() {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (gtk_widget_get_visible(GTK_WIDGET(w->data))) gtk_window_close(GTK_WINDOW(w->data));
+  }
+  g_list_free(windows);
+}
+
+void on_title(GObject* view, GParamSpec*, gpointer) {
+  const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+  if (!title) return;
+  const std::string t = title;
+  if (t == "PASS" || t.starts_with("FAIL")) {
+    g_probe.verdict = t;
+    close_all_windows();
+  }
+}
+
+Result<bool> watch_page(const AppContext&) {
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* w = windows; w; w = w->next) {
+    if (WebKitWebView* view = find_web_view(GTK_WIDGET(w->data))) {
+      g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
+    }
+  }
+  g_list_free(windows);
+  g_timeout_add_seconds(
+      40,
+      [](gpointer) -> gboolean {
+        close_all_windows();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  return true;
+}
+
+Result<bool> refuse_setup(const AppContext&) { return Error{"the probe refuses to set up"}; }
+
+}  // namespace
+
+// With "--failing-setup", the set-up hook fails instead: run_shell must answer its error.
+int main(int argc, char** argv) {
+  const bool failing_setup = argc > 1 && std::string_view(argv[1]) == "--failing-setup";
+  static const std::uint8_t kEmptyWasm[] = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
+  compress({
+      {"/index.html", kIndex},
+      {"/frame.html", kFrame},
+      {"/data.json", R"({"answer": 42})"},
+      {"/module.js", "export const value = 7;\n"},
+      {"/worker.js", "postMessage('worker ok');\n"},
+      {"/empty.wasm", std::string(reinterpret_cast<const char*>(kEmptyWasm), sizeof kEmptyWasm)},
+  });
+  static const Catalogue catalogue(g_probe.entries);
+  static std::vector<std::uint8_t> icon(32 * 32 * 4, 0xff);
+
+  AppContext context;
+  context.config.product_name = "orvanta";
+  context.config.version = "0.2.0";
+  context.config.identifier = "com.quarvell.orvanta";
+  WindowRecord main_window;
+  main_window.label = "main";
+  main_window.start_page = "index.html";
+  main_window.title = "orvanta probe";
+  main_window.width = 1280;
+  main_window.height = 720;
+  context.config.windows.push_back(main_window);
+  context.package = {"orvanta", {0, 2, 0}, "probe", "probe"};
+  context.icon = {32, 32, icon};
+  context.catalogue = &catalogue;
+  auto grant = resolve_capability(embedded_capability());
+  if (!grant) {
+    std::fprintf(stderr, "%s\n", grant.error().c_str());
+    return 2;
+  }
+  context.grant = *grant;
+
+  auto status = run_shell(context, failing_setup ? refuse_setup : watch_page);
+  if (!status) {
+    std::fprintf(stderr, "%s\n", status.error().c_str());
+    return 2;
+  }
+  std::printf("%s\n", g_probe.verdict.c_str());
+  return g_probe.verdict == "PASS" ? 0 : 1;
+}

@@ -1,0 +1,41 @@
+# Runs orvanta-gen-icons into a fresh folder and requires the icons kept in shell/icons/ to be exactly
+# its output: the same file names and, file by file, the same bytes.
+#
+#   cmake -DGENERATOR=<orvanta-gen-icons> -DOUTPUT_DIR=<scratch folder> -DKEPT_DIR=<shell/icons>
+#         -P check_reproducible.cmake
+
+foreach(variable GENERATOR OUTPUT_DIR KEPT_DIR)
+  if(NOT DEFINED ${variable})
+    message(FATAL_ERROR "check_reproducible.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+file(REMOVE_RECURSE "${OUTPUT_DIR}")
+execute_process(COMMAND "${GENERATOR}" "${OUTPUT_DIR}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "orvanta-gen-icons failed (${status})")
+endif()
+
+file(GLOB generated LIST_DIRECTORIES false RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*")
+file(GLOB kept LIST_DIRECTORIES false RELATIVE "${KEPT_DIR}" "${KEPT_DIR}/*")
+list(SORT generated)
+list(SORT kept)
+
+set(regenerate "regenerate them with: cmake --build <build dir> --target orvanta-icons")
+if(NOT generated STREQUAL kept)
+  message(FATAL_ERROR "${KEPT_DIR} holds [${kept}] but the generator writes [${generated}]; ${regenerate}")
+endif()
+
+set(drifted "")
+foreach(name IN LISTS generated)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${OUTPUT_DIR}/${name}" "${KEPT_DIR}/${name}"
+                  RESULT_VARIABLE different)
+  if(NOT different EQUAL 0)
+    list(APPEND drifted "${name}")
+  endif()
+endforeach()
+if(drifted)
+  message(FATAL_ERROR "kept icons differ from the generator's output: ${drifted}; ${regenerate}")
+endif()
+list(LENGTH generated count)
+message(STATUS "all ${count} kept icon files equal the generator's output")

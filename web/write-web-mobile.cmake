@@ -1,0 +1,13 @@
+# Lays out web-mobile/ anew: the boot template from web/, the module loader and the polyfills.
+file(REMOVE_RECURSE "${OUTPUT_DIR}")
+file(MAKE_DIRECTORY "${OUTPUT_DIR}/src")
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+foreach(f IN LISTS files)
+  if(f MATCHES "(^|/)CMakeLists\\.txt$|\\.cmake$")
+    continue()
+  endif()
+  get_filename_component(dir "${OUTPUT_DIR}/${f}" DIRECTORY)
+  file(COPY "${SOURCE_DIR}/${f}" DESTINATION "${dir}")
+endforeach()
+file(COPY_FILE "${SYSTEMJS}" "${OUTPUT_DIR}/src/system.bundle.js")
+file(COPY_FILE "${COREJS}" "${OUTPUT_DIR}/src/polyfills.bundle.js")
