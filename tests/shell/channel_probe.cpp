@@ -47,6 +47,10 @@ async function probe() {
   if (type !== "application/json") fail("fetch content-type " + type);
   if ((await res.json()).answer !== 42) fail("fetch body");
   if (res.headers.get("content-security-policy") !== null) fail("a CSP header was sent");
+  // The handler decodes the path itself, so an escaped path reaches the same entry.
+  const escaped = await fetch("/%64ata.json?v=2");
+  if (escaped.headers.get("content-type") !== "application/json") fail("escaped path type");
+  if ((await escaped.json()).answer !== 42) fail("escaped path body");
 
   const mod = await import("/module.js");
   if (mod.value !== 7) fail("ES module");

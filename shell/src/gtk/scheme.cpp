@@ -11,15 +11,14 @@
 namespace orvanta::gtk {
 namespace {
 
-// The request's path and query ("/src/settings.json?v=2"); the fragment never reaches us.
+// Everything after the origin, as the URI carries it ("/src%2Fsettings.json?v=2"): request
+// answering does its own percent-decoding, so the path must reach it still encoded.
 std::string target_of(WebKitURISchemeRequest* request) {
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string target = path ? path : "";
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
-  if (const auto query = uri.find('?'); query != std::string::npos) {
-    target += uri.substr(query, uri.find('#', query) - query);
-  }
-  return target;
+  const std::size_t authority = uri.find("://");
+  if (authority == std::string::npos) return "/";
+  const std::size_t path = uri.find_first_of("/?#", authority + 3);
+  return path == std::string::npos ? "/" : uri.substr(path);
 }
 
 void answer(WebKitURISchemeRequest* request, gpointer data) {
