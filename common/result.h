@@ -1,5 +1,6 @@
-// Result<T>: a value or an error text, for operations whose failures the caller reports.
-// Error texts are stable: tests compare them and some reach the user unchanged.
+// Result<T> and Status: a value (or plain success) or an error text, for operations whose
+// failures the caller reports. Error texts are stable: tests compare them whole and some reach
+// the user unchanged. Shared by the shell, the tools and the engine; nothing here throws.
 #pragma once
 
 #include <string>
@@ -30,6 +31,21 @@ class Result {
 
  private:
   std::variant<T, Error> v_;
+};
+
+// Success, or an error text.
+class Status {
+ public:
+  Status() = default;
+  Status(Error error) : error_(std::move(error.message)), failed_(true) {}  // NOLINT(google-explicit-constructor)
+
+  bool ok() const { return !failed_; }
+  explicit operator bool() const { return ok(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  std::string error_;
+  bool failed_ = false;
 };
 
 }  // namespace orvanta
