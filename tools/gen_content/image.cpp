@@ -1,7 +1,11 @@
 #include "image.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -52,6 +56,18 @@ Image normal_map(const HeightField& heights, double strength, Edges edges) {
         }
     }
     return out;
+}
+
+void for_each_row(int height, const std::function<void(int)>& row) {
+    const int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int y = next++; y < height; y = next++) row(y);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
 }
 
 std::vector<std::uint8_t> to_bytes(const Image& image) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,11 @@ enum class Edges {
 
 // The tangent-space normal map (RGB) of a height field: Sobel slopes scaled by `strength`.
 Image normal_map(const HeightField& heights, double strength, Edges edges);
+
+// Calls row(y) once for every y in [0, height), spread over the machine's cores. row must write only
+// what belongs to its own row; since every pixel is then computed alone, the result does not depend
+// on the number of threads.
+void for_each_row(int height, const std::function<void(int)>& row);
 
 // 8-bit channel values, rounded to nearest, in the image's channel order.
 std::vector<std::uint8_t> to_bytes(const Image& image);

@@ -101,8 +101,10 @@ std::vector<Stone> place_stones() {
         s.centre = c;
         // Weights up to a fifth of a cell's squared radius keep every cell non-empty.
         s.weight = random.uniform(-1.0, 1.0) * (0.2 / (7.0 * 7.0 * 4.0));
-        const Rgb base = palette[random.next() % std::size(palette)];
-        const double shade = random.uniform(0.86, 1.1);
+        // Variation stays subtle: each stone's hue is pulled a third of the way to one common grey, so
+        // that no single stone stands out enough to show where the tile repeats.
+        const Rgb base = mix(palette[random.next() % std::size(palette)], rgb8(140, 134, 124), 0.35);
+        const double shade = random.uniform(0.89, 1.08);
         s.colour = {base.r * shade * random.uniform(0.97, 1.03), base.g * shade, base.b * shade * random.uniform(0.97, 1.03)};
         s.height = random.uniform(7.0, 11.0);
         s.shoulder = random.uniform(9.0, 15.0);
@@ -218,13 +220,13 @@ ColourAndNormals draw_stone_ground() {
     const std::vector<Stone> stones = place_stones();
     Image colour(kSize, kSize, 3);
     HeightField heights(kSize, kSize);
-    for (int y = 0; y < kSize; ++y) {
+    for_each_row(kSize, [&](int y) {
         for (int x = 0; x < kSize; ++x) {
             const GroundSample s = sample_ground(stones, x + 0.5, y + 0.5);
             colour.set_rgb(x, y, s.colour);
             heights.at(x, y) = s.height;
         }
-    }
+    });
     return {std::move(colour), normal_map(heights, 1.0, Edges::wrap)};
 }
 
