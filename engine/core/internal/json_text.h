@@ -1,0 +1,34 @@
+// Internal: the JSON plumbing of the scene format (parsing with a position on failure, the
+// layout of the written text, floats written short, values quoted in error messages). Only the
+// scene reader and writer include this; it brings in nlohmann-json, so keep it out of headers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/result.h"
+
+namespace orvanta::engine::detail {
+
+// Objects keep their key order: the scene format writes fields in declaration order.
+using Json = nlohmann::ordered_json;
+
+// Parses JSON text; the error reads "invalid JSON at line 3, column 14".
+Result<Json> parse_json(std::string_view text);
+
+// The scene format's layout: two-space indentation, one key per line; a list or object whose
+// values are plain (numbers, strings, reference objects such as {"__node__": ...}, lists of
+// those) goes on one line while the line stays within 100 columns.
+std::string format_json(const Json& json);
+
+// A float as the shortest decimal that reads back as the same float (25.213f → 25.213);
+// whole values as integers (600.0f → 600). The value must be finite.
+Json float_to_json(float value);
+
+// A value as error messages quote it after "got": its JSON text ("x" with quotes, 5, [1, 2]),
+// shortened when long.
+std::string describe_json(const Json& json);
+
+}  // namespace orvanta::engine::detail
