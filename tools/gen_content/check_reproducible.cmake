@@ -1,6 +1,6 @@
 # Runs orvanta-gen-content into a fresh folder and requires the kept content folder to hold exactly its
-# output: every generated file present with the same bytes, and no kept image or manifest that the
-# generator no longer writes. Files the generator does not make (the font, its source note and licence)
+# output: every generated file present with the same bytes, and no kept image, map, atlas, skeleton,
+# data URI or manifest that the generator no longer writes. Files the generator does not make (the font, its source note and licence)
 # are left out of the comparison.
 #
 #   cmake -DGENERATOR=<orvanta-gen-content> -DOUTPUT_DIR=<scratch folder> -DKEPT_DIR=<content folder>
@@ -19,7 +19,8 @@ if(NOT status EQUAL 0)
 endif()
 
 file(GLOB generated LIST_DIRECTORIES false RELATIVE "${OUTPUT_DIR}" "${OUTPUT_DIR}/*")
-file(GLOB kept LIST_DIRECTORIES false RELATIVE "${KEPT_DIR}" "${KEPT_DIR}/*.png" "${KEPT_DIR}/*.json")
+file(GLOB kept LIST_DIRECTORIES false RELATIVE "${KEPT_DIR}" "${KEPT_DIR}/*.png" "${KEPT_DIR}/*.json" "${KEPT_DIR}/*.tmx"
+     "${KEPT_DIR}/*.atlas" "${KEPT_DIR}/*.base64.txt")
 list(SORT generated)
 list(SORT kept)
 

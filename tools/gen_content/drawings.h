@@ -30,6 +30,16 @@ Image draw_wood_box();
 // Plain opaque white, 64 × 64 RGB.
 Image draw_white_rect();
 
+// The barrier tile set, 192 × 192: RGBA colour (opaque walls, rocks on transparency) and RGB normals,
+// each 32 × 32 tile's relief its own (tile_set.h says what each tile shows).
+ColourAndNormals draw_barrier_tiles();
+
+// The splash-screen logo, 140 × 200 RGBA on transparency: the orvanta light mark above the word.
+Image draw_splash_logo();
+
+// The floor tile, 32 × 32 RGB: trodden earth with grit, pebbles and a little grass; tiles seamlessly.
+Image draw_ground_tile();
+
 struct FrameRect {
     const char* name;
     int x;
