@@ -27,10 +27,11 @@ test: build
 	@scripts/run-tests
 
 serve: build
-	@build/native/tools/serve/orvanta-serve
+	@build/native/tools/orvanta-serve
 
 bench: build
 	@build/native/bench/orvanta-bench
+	@build/native/engine/render/engine_render_bench
 
 clean:
 	rm -rf build web-mobile

@@ -1,13 +1,32 @@
-// Stand-in for the page start-up module until the engine is built: it says so on the page.
-System.register([], function (exports) {
-  'use strict';
+// The page's start-up module: sizes GameCanvas to its container, creates the Application,
+// imports the engine module "cc" and starts it; any failure is written to the console.
+System.register(["./application.js"], function (_export, _context) {
+  "use strict";
+
+  var Application, canvas, $p, bcr, application;
+
+  function topLevelImport(url) {
+    return System["import"](url);
+  }
+
   return {
+    setters: [function (_applicationJs) {
+      Application = _applicationJs.Application;
+    }],
     execute: function () {
-      var note = document.createElement('p');
-      note.id = 'EngineNotBuilt';
-      note.textContent = 'The engine is not built yet: this page is served from the embedded catalogue.';
-      note.style.cssText = 'position:absolute;left:0;right:0;top:45%;font-size:20px;';
-      document.body.appendChild(note);
+      canvas = document.getElementById('GameCanvas');
+      $p = canvas.parentElement;
+      bcr = $p.getBoundingClientRect();
+      canvas.width = bcr.width;
+      canvas.height = bcr.height;
+      application = new Application();
+      topLevelImport('cc').then(function (engine) {
+        return application.init(engine);
+      }).then(function () {
+        return application.start();
+      })["catch"](function (err) {
+        console.error(err);
+      });
     }
   };
 });

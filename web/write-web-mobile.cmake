@@ -1,6 +1,8 @@
-# Lays out web-mobile/ anew: the boot template from web/, the module loader and the polyfills.
+# Lays out web-mobile/ anew: the boot template from web/, the module loader (SYSTEMJS: the loader
+# and its extras, joined into one file) and the polyfills, and the engine module's files
+# (ENGINE_FILES) in cocos-js/. The bundle packer runs after this and adds the bundles.
 file(REMOVE_RECURSE "${OUTPUT_DIR}")
-file(MAKE_DIRECTORY "${OUTPUT_DIR}/src")
+file(MAKE_DIRECTORY "${OUTPUT_DIR}/src" "${OUTPUT_DIR}/cocos-js")
 file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 foreach(f IN LISTS files)
   if(f MATCHES "(^|/)CMakeLists\\.txt$|\\.cmake$")
@@ -9,5 +11,16 @@ foreach(f IN LISTS files)
   get_filename_component(dir "${OUTPUT_DIR}/${f}" DIRECTORY)
   file(COPY "${SOURCE_DIR}/${f}" DESTINATION "${dir}")
 endforeach()
-file(COPY_FILE "${SYSTEMJS}" "${OUTPUT_DIR}/src/system.bundle.js")
+set(loader "")
+foreach(part IN LISTS SYSTEMJS)
+  file(READ "${part}" text)
+  string(APPEND loader "${text}\n")
+endforeach()
+file(WRITE "${OUTPUT_DIR}/src/system.bundle.js" "${loader}")
 file(COPY_FILE "${COREJS}" "${OUTPUT_DIR}/src/polyfills.bundle.js")
+foreach(f IN LISTS ENGINE_FILES)
+  if(NOT EXISTS "${f}")
+    message(FATAL_ERROR "${f} is missing: the engine was not built")
+  endif()
+  file(COPY "${f}" DESTINATION "${OUTPUT_DIR}/cocos-js")
+endforeach()

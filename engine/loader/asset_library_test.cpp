@@ -1,0 +1,216 @@
+// The asset library over two small bundles: "internal" with the engine's sprite effect and a
+// material, "main" with an image (texture and sprite frame), a font, a material on internal's
+// effect and a scene whose component names a sprite frame. Covers the load steps, resolution
+// of scene references, incomplete bundles, and classes that a bundle makes known.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/scene_test_classes.h"
+#include "engine/loader/asset_library.h"
+#include "engine/loader/bundle_classes.h"
+#include "engine/ui/ui_classes.h"
+
+namespace orvanta::loader {
+namespace {
+
+using nlohmann::ordered_json;
+
+const std::string kEffect = "11111111-1111-4111-8111-111111111111";
+const std::string kMaterial = "22222222-2222-4222-8222-222222222222";
+const std::string kImage = "27ca57f5-66b3-47c3-8f99-95ef1152f110";
+const std::string kFont = "b1c59c78-7d40-4fae-ad60-e71d23e89bee";
+const std::string kScene = "33333333-3333-4333-8333-333333333333";
+const std::string kTinted = "44444444-4444-4444-8444-444444444444";
+const std::string kSceneUrl = "db://assets/Test.scene";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ordered_json ref(const std::string& id) { return {{"__uuid__", id}}; }
+
+struct Bundles {
+  ordered_json internal_config, internal_pack, main_config, main_pack;
+};
+
+Bundles make_bundles() {
+  Bundles b;
+  b.internal_config = {{"format", "orvanta.bundle"}, {"version", 1}, {"name", "internal"}, {"deps", ordered_json::array()},
+                       {"pack", "import/07/07c50ca06.json"}, {"uuids", {kEffect, kMaterial}}};
+  b.internal_pack = {
+      {"format", "orvanta.pack"}, {"version", 1}, {"bundle", "internal"},
+      {"assets",
+       {{{"uuid", kEffect}, {"type", "cc.EffectAsset"}, {"name", "builtin-sprite"},
+         {"data", {{"file", "builtin-sprite.effect"},
+                   {"source", read_file(ORVANTA_SOURCE_DIR "/engine/effects/builtin-sprite.effect")}}}},
+        {{"uuid", kMaterial}, {"type", "cc.Material"}, {"name", "ui-sprite-material"},
+         {"data", {{"effect", ref(kEffect)}, {"technique", 0}, {"defines", {{"USE_LOCAL", true}}}}}}}}};
+  const std::string texture = kImage + "@6c48a", frame = kImage + "@f9941";
+  b.main_config = {{"format", "orvanta.bundle"}, {"version", 1}, {"name", "main"}, {"deps", ordered_json::array()},
+                   {"pack", "import/0f/0fef9909a.json"},
+                   {"uuids", {kImage, texture, frame, kFont, kTinted, kScene}},
+                   {"scenes", {{kSceneUrl, kScene}}},
+                   {"native", {{{"uuid", kImage}, {"file", "native/27/" + kImage + ".png"}},
+                               {{"uuid", kFont}, {"file", "native/b1/" + kFont + "/smilesans_mini.ttf"}}}}};
+  ordered_json scene = {
+      {"format", "orvanta.scene"}, {"version", 1}, {"name", "Test"},
+      {"nodes", {{{"name", "area"},
+                  {"components", {{{"__type__", "cc.UITransform"}, {"_contentSize", {1280, 900}}},
+                                  {{"__type__", "test.Everything"}, {"_frame", ref(frame)}}}}}}}};
+  b.main_pack = {
+      {"format", "orvanta.pack"}, {"version", 1}, {"bundle", "main"},
+      {"assets",
+       {{{"uuid", kScene}, {"type", "cc.SceneAsset"}, {"name", "Test"}, {"data", scene}},
+        {{"uuid", frame}, {"type", "cc.SpriteFrame"}, {"name", "wall"},
+         {"data", {{"texture", ref(texture)}, {"rect", {0, 0, 2, 1}}, {"originalSize", {2, 2}}}}},
+        {{"uuid", texture}, {"type", "cc.Texture2D"}, {"name", "wall"},
+         {"data", {{"image", ref(kImage)}, {"wrap", "repeat"}, {"filter", "linear"}}}},
+        {{"uuid", kImage}, {"type", "cc.ImageAsset"}, {"name", "wall"}, {"data", {{"width", 2}, {"height", 2}}}},
+        {{"uuid", kFont}, {"type", "cc.TTFFont"}, {"name", "smilesans_mini"}, {"data", {{"family", "smilesans_mini"}}}},
+        {{"uuid", kTinted}, {"type", "cc.Material"}, {"name", "tinted"},
+         {"data", {{"effect", ref(kEffect)}, {"defines", {{"TWO_COLORED", true}}}}}}}}};
+  return b;
+}
+
+class AssetLibraryTest : public ::testing::Test {
+ protected:
+  AssetLibraryTest() {
+    engine::register_ui_classes(classes);
+    catalogue.add("test.Everything", [](engine::ClassRegistry& c) { engine::testing::Everything::register_class(c); });
+  }
+
+  // Loads one bundle; the first failing step's error, or "".
+  std::string load(const std::string& name, const ordered_json& config, const ordered_json& pack, bool natives = true,
+                   int image_width = 2) {
+    auto c = owned->add_bundle(name, config.dump());
+    if (!c) return c.error();
+    if (Status s = owned->add_pack(name, pack.dump()); !s) return s.error();
+    if (natives && name == "main") {
+      if (Status s = owned->add_image(name, kImage, image_width, 2, std::vector<std::uint8_t>(image_width * 2 * 4, 200)); !s)
+        return s.error();
+      if (Status s = owned->add_font(name, kFont, "smilesans_mini"); !s) return s.error();
+    }
+    if (Status s = owned->finish_bundle(name); !s) return s.error();
+    return "";
+  }
+
+  engine::ClassRegistry classes;
+  BundleClassCatalogue catalogue;
+  std::unique_ptr<AssetLibrary> owned = std::make_unique<AssetLibrary>(nullptr);
+  Bundles b = make_bundles();
+};
+
+TEST_F(AssetLibraryTest, LoadsBothBundlesAndResolvesTheScene) {
+  ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+  ASSERT_EQ(load("main", b.main_config, b.main_pack), "");
+
+  auto frame = owned->find_as<SpriteFrameAsset>(kImage + "@f9941");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->texture().desc().wrap, render::Wrap::Repeat);
+  // The top row of a 2 × 2 image: v from 0.5 to 1 (v = 0 is the bottom row).
+  EXPECT_EQ(frame->uv_min(), glm::vec2(0.0f, 0.5f));
+  EXPECT_EQ(frame->uv_max(), glm::vec2(1.0f, 1.0f));
+  EXPECT_EQ(owned->find_as<FontAsset>(kFont)->family(), "smilesans_mini");
+  auto tinted = owned->find_as<MaterialAsset>(kTinted);
+  ASSERT_NE(tinted, nullptr);
+  EXPECT_TRUE(*tinted->material().macro("TWO_COLORED"));
+  EXPECT_TRUE(*owned->find_as<MaterialAsset>(kMaterial)->material().macro("USE_LOCAL"));
+
+  ASSERT_TRUE(catalogue.make_known("main", {"test.Everything"}, classes).ok());
+  auto scene = owned->load_scene(kSceneUrl, classes);
+  ASSERT_TRUE(scene.ok()) << scene.error();
+  auto* everything = (*scene)->find("area")->get_component<engine::testing::Everything>();
+  ASSERT_NE(everything, nullptr);
+  EXPECT_EQ(everything->frame.as<SpriteFrameAsset>(), frame.get());
+}
+
+TEST_F(AssetLibraryTest, AClassIsUnknownUntilItsBundleMakesItKnown) {
+  ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+  ASSERT_EQ(load("main", b.main_config, b.main_pack), "");
+  auto before = owned->load_scene(kSceneUrl, classes);
+  ASSERT_FALSE(before.ok());
+  EXPECT_EQ(before.error(), "scene \"db://assets/Test.scene\": Test: area: unknown class id \"test.Everything\"");
+
+  Status unknown = catalogue.make_known("main", {"test.Everything", "3f8b2gb2MdDmLKfS4MVBLC+"}, classes);
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error(), "bundle main: class id \"3f8b2gb2MdDmLKfS4MVBLC+\" is not compiled into the engine");
+  EXPECT_EQ(classes.find("test.Everything"), nullptr) << "a failing list registers nothing";
+}
+
+TEST_F(AssetLibraryTest, ReferencesResolveOnlyToTheExpectedType) {
+  ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+  ASSERT_EQ(load("main", b.main_config, b.main_pack), "");
+  const struct {
+    std::string id, type, error;
+  } cases[] = {
+      {kImage + "@6c48a", "cc.SpriteFrame", "is a cc.Texture2D"},
+      {"99999999-9999-4999-8999-999999999999", "", "not in any loaded bundle"},
+  };
+  for (const auto& c : cases) {
+    auto r = owned->resolve(engine::parse_asset_ref(c.id), c.type);
+    ASSERT_FALSE(r.ok()) << c.id;
+    EXPECT_EQ(r.error(), c.error);
+  }
+  EXPECT_TRUE(owned->resolve(engine::parse_asset_ref(kEffect), "cc.EffectAsset").ok());
+}
+
+TEST_F(AssetLibraryTest, IncompleteOrInconsistentBundlesAreRefused) {
+  const std::string m = "bundle main: ";
+  auto pack_without_font = b.main_pack;
+  pack_without_font["assets"].erase(4);
+  auto config_without_tinted = b.main_config;
+  config_without_tinted["uuids"].erase(4);
+  auto missing_effect = b.main_pack;
+  missing_effect["assets"][5]["data"]["effect"] = ref("55555555-5555-4555-8555-555555555555");
+  auto bad_rect = b.main_pack;
+  bad_rect["assets"][1]["data"]["rect"] = {1, 0, 2, 1};
+  auto bad_effect = b.internal_pack;
+  bad_effect["assets"][0]["data"]["source"] = "effect broken\n";
+  auto wrong_bundle = b.main_pack;
+  wrong_bundle["bundle"] = "internal";
+
+  const struct {
+    std::string name;
+    ordered_json config, pack;
+    bool natives;
+    int image_width;
+    std::string error;
+  } cases[] = {
+      {"main", b.main_config, pack_without_font, true, 2, m + "asset \"" + kFont + "\": in config.json but not in the pack"},
+      {"main", config_without_tinted, b.main_pack, true, 2,
+       m + "asset \"" + kTinted + "\": in the pack but not in config.json"},
+      {"main", b.main_config, b.main_pack, false, 2,
+       m + "asset \"" + kImage + "\": its image \"native/27/" + kImage + ".png\" did not arrive"},
+      {"main", b.main_config, b.main_pack, true, 4, m + "asset \"" + kImage + "\": the image is 4 × 2, the pack says 2 × 2"},
+      {"main", b.main_config, missing_effect, true, 2,
+       m + "asset \"" + kTinted + "\": its effect \"55555555-5555-4555-8555-555555555555\" is not a loaded cc.EffectAsset"},
+      {"main", b.main_config, bad_rect, true, 2,
+       m + "asset \"" + kImage + "@f9941\": rect [1, 0, 2, 1] is not inside the 2 × 2 texture"},
+      {"main", b.main_config, wrong_bundle, true, 2,
+       m + "import/0f/0fef9909a.json: bundle: the pack belongs to bundle \"internal\""},
+      {"internal", b.internal_config, bad_effect, true, 2,
+       "bundle internal: asset \"" + kEffect + "\": builtin-sprite.effect:2: "},
+  };
+  for (const auto& c : cases) {
+    owned = std::make_unique<AssetLibrary>(nullptr);
+    if (c.name == "main") {
+      ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+    }
+    const std::string error = load(c.name, c.config, c.pack, c.natives, c.image_width);
+    // Effect parse messages continue with the parser's own text; compare their stable start.
+    EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.error;
+    EXPECT_FALSE(owned->ready(c.name));
+  }
+}
+
+}  // namespace
+}  // namespace orvanta::loader

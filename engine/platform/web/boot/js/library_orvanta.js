@@ -1,0 +1,42 @@
+// Functions the engine's C++ calls in JavaScript (linked with --js-library).
+mergeInto(LibraryManager.library, {
+  // Measures (draw 0) or draws (draw 1) text with the page's 2D canvas (Module.orvantaText in
+  // engine_glue.js) and hands the result back in one malloc'ed block (text_rasterizer_web.cpp),
+  // or 0 when the browser could not.
+  orvanta_js_text__deps: ['malloc'],
+  orvanta_js_text: function (draw, text, family, systemFont, size, lineHeight, align, color, outline, outlineWidth,
+                             outlineColor) {
+    function rgba(c) {
+      return [c & 255, (c >>> 8) & 255, (c >>> 16) & 255, (c >>> 24) & 255];
+    }
+    try {
+      var style = {
+        fontFamily: UTF8ToString(family),
+        systemFont: !!systemFont,
+        fontSize: size,
+        lineHeight: lineHeight,
+        align: align === 0 ? 'left' : align === 2 ? 'right' : 'center',
+        color: rgba(color),
+        outlineWidth: outline ? outlineWidth : 0,
+        outlineColor: rgba(outlineColor)
+      };
+      var lines = UTF8ToString(text).split('\n');
+      var r = draw ? Module.orvantaText.rasterize(lines, style) : Module.orvantaText.measure(lines, style);
+      var count = r.lineWidths.length;
+      var header = 20 + 4 * count;
+      var pixels = draw ? r.pixels.length : 0;
+      var block = _malloc(header + pixels);
+      if (!block) return 0;
+      HEAP32[block >> 2] = draw ? r.width : 0;
+      HEAP32[(block >> 2) + 1] = draw ? r.height : 0;
+      HEAP32[(block >> 2) + 2] = count;
+      HEAPF32[(block >> 2) + 3] = draw ? r.blockX : 0;
+      HEAPF32[(block >> 2) + 4] = draw ? r.blockY : 0;
+      for (var i = 0; i < count; i++) HEAPF32[(block >> 2) + 5 + i] = r.lineWidths[i];
+      if (draw) HEAPU8.set(r.pixels, block + header);
+      return block;
+    } catch (e) {
+      return 0;
+    }
+  }
+});

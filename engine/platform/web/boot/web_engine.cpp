@@ -1,0 +1,265 @@
+#include "engine/platform/web/boot/web_engine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "engine/platform/web/boot/compiled_bundle_classes.h"
+#include "engine/renderers/camera.h"
+#include "engine/renderers/renderer_classes.h"
+#include "engine/ui/ui_classes.h"
+#include "engine/ui/ui_layout.h"
+
+namespace orvanta::boot {
+namespace {
+
+// Longest step the director is given: after the tab was hidden, the scene resumes instead of
+// jumping ahead by the whole pause.
+constexpr double kMaxFrameSeconds = 0.25;
+
+}  // namespace
+
+WebEngine::WebEngine() = default;
+
+WebEngine::~WebEngine() {
+  director_.end_scene();
+  scene_renderer_.reset();
+  splash_.reset();
+  assets_.reset();
+  pipeline_.reset();
+}
+
+namespace {
+
+// The scene's enabled cameras as pointer input sees them, in drawing order (ascending priority).
+void collect_input_cameras(const engine::Node& node, std::vector<std::pair<int, engine::OrthoCamera>>& out) {
+  if (!node.active_in_hierarchy()) return;
+  for (const auto* camera : node.get_components<engine::Camera>())
+    if (camera->enabled_in_hierarchy()) out.emplace_back(camera->priority(), camera->input_camera());
+  for (const engine::Node* child : node.children()) collect_input_cameras(*child, out);
+}
+
+}  // namespace
+
+Status WebEngine::boot(std::string_view settings_json, int canvas_width, int canvas_height) {
+  if (stage_ != Stage::Created) return Error{"engine: started twice"};
+  auto settings = loader::parse_settings(settings_json);
+  if (!settings) return Error{settings.error()};
+  settings_ = std::move(*settings);
+  if (settings_.webgl_antialias)
+    return Error{"settings: engine.macros.ENABLE_WEBGL_ANTIALIAS true is not supported: the lighting reads exact "
+                 "texels, so the drawing surface is single-sampled"};
+
+  auto gl = platform::create_web_gl_context("#GameCanvas");
+  if (!gl) return Error{"engine: " + gl.message()};
+  gl_ = std::move(*gl);
+  auto device = render::Device::create(gl_.caps);
+  if (!device) return Error{"engine: " + device.message()};
+  device_ = std::move(*device);
+  pipeline_ = std::make_unique<render::RenderPipeline>(*device_);
+  assets_ = std::make_unique<loader::AssetLibrary>(device_.get());
+  splash_ = std::make_unique<SplashScreen>();
+  text_ = std::make_unique<platform::WebTextRasterizer>();
+
+  for (const loader::CustomLayer& layer : settings_.custom_layers)
+    if (Status s = layers_.add_custom(layer.name, layer.bit); !s)
+      return Error{"settings: engine.customLayers: " + s.error()};
+
+  engine::register_ui_classes(classes_);
+  engine::register_renderer_classes(classes_);
+  add_compiled_bundle_classes(bundle_classes_);
+
+  view_ = std::make_unique<engine::View>(settings_.design, glm::vec2(canvas_width, canvas_height));
+  device_->set_window_size(canvas_width, canvas_height);
+  engine::install_ui_layout(director_, *view_);
+  stage_ = Stage::Booted;
+  return {};
+}
+
+Status WebEngine::read_effect_settings(std::span<const std::uint8_t> bytes) {
+  auto parsed = loader::parse_effect_settings(bytes);
+  if (!parsed) return Error{parsed.error()};
+  effect_settings_ = std::move(*parsed);
+  effect_settings_read_ = true;
+  return {};
+}
+
+Result<const loader::BundleConfig*> WebEngine::add_bundle(std::string_view name, std::string_view config_json) {
+  if (stage_ != Stage::Booted) return Error{"bundle " + std::string(name) + ": loaded before the engine started"};
+  return assets_->add_bundle(name, config_json);
+}
+
+Status WebEngine::add_pack(std::string_view bundle, std::string_view pack_json) {
+  return assets_->add_pack(bundle, pack_json);
+}
+
+Status WebEngine::add_image(std::string_view bundle, std::string_view uuid, int width, int height,
+                            std::span<const std::uint8_t> rgba) {
+  return assets_->add_image(bundle, uuid, width, height, std::vector<std::uint8_t>(rgba.begin(), rgba.end()));
+}
+
+Status WebEngine::add_font(std::string_view bundle, std::string_view uuid, std::string family) {
+  return assets_->add_font(bundle, uuid, std::move(family));
+}
+
+Status WebEngine::add_text(std::string_view bundle, std::string_view uuid, std::string text) {
+  return assets_->add_text(bundle, uuid, std::move(text));
+}
+
+Status WebEngine::finish_bundle(std::string_view bundle) {
+  if (Status s = assets_->finish_bundle(bundle); !s) return s;
+  if (bundle != "internal") return {};
+
+  // The built-in bundle must hold exactly what the settings name, and what effect.bin names.
+  const loader::BundleConfig& config = *assets_->config("internal");
+  const std::set<std::string> held(config.uuids.begin(), config.uuids.end());
+  const std::set<std::string> named(settings_.builtin_assets.begin(), settings_.builtin_assets.end());
+  for (const std::string& id : settings_.builtin_assets)
+    if (!held.count(id))
+      return Error{"settings: engine.builtinAssets names \"" + id + "\", which bundle internal does not hold"};
+  for (const std::string& id : config.uuids)
+    if (!named.count(id))
+      return Error{"settings: engine.builtinAssets does not name \"" + id + "\" of bundle internal"};
+  if (!effect_settings_read_) return Error{"effect.bin: not read before bundle internal"};
+  for (const loader::EffectSettingsEntry& e : effect_settings_.entries) {
+    auto asset = assets_->find(e.uuid);
+    const std::string where = "effect.bin: " + e.role + " \"" + e.name + "\" (" + e.uuid + ")";
+    if (!asset || !held.count(e.uuid)) return Error{where + ": not in bundle internal"};
+    if (std::string_view(e.role).ends_with("-effect")) {
+      auto* effect = dynamic_cast<const loader::EffectAsset*>(asset.get());
+      if (!effect || effect->name() != e.name) return Error{where + ": bundle internal holds no effect of that name there"};
+    } else if (std::string_view(e.role).ends_with("-material")) {
+      auto* material = dynamic_cast<const loader::MaterialAsset*>(asset.get());
+      if (!material || material->name() != e.name)
+        return Error{where + ": bundle internal holds no material of that name there"};
+    }
+  }
+  for (std::string_view role : {loader::effect_roles::kSplashEffect, loader::effect_roles::kSpriteEffect,
+                                loader::effect_roles::kSpriteMaterial})
+    if (!effect_settings_.find(role)) return Error{"effect.bin: names no " + std::string(role)};
+  return {};
+}
+
+Status WebEngine::make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids) {
+  if (stage_ == Stage::Created) return Error{"bundle " + std::string(bundle) + ": classes before the engine started"};
+  return bundle_classes_.make_known(bundle, class_ids, classes_);
+}
+
+Status WebEngine::prepare(int logo_width, int logo_height, std::span<const std::uint8_t> rgba) {
+  if (!assets_ || !assets_->ready("internal")) return Error{"splash screen: bundle internal is not loaded"};
+  const auto* splash_entry = effect_settings_.find(loader::effect_roles::kSplashEffect);
+  const auto* material_entry = effect_settings_.find(loader::effect_roles::kSpriteMaterial);
+  auto splash = splash_entry ? assets_->find_as<loader::EffectAsset>(splash_entry->uuid) : nullptr;
+  auto material = material_entry ? assets_->find_as<loader::MaterialAsset>(material_entry->uuid) : nullptr;
+  if (!splash || !material) return Error{"splash screen: effect.bin names no splash effect or sprite material"};
+  // The default 2D material's programs, compiled now so that a broken built-in shader shows up
+  // before the first frame rather than in it.
+  {
+    render::MaterialInstance instance(material->material());
+    if (auto program = instance.prepare(*device_, 0); !program)
+      return Error{"built-in material " + material->name() + ": " + program.message()};
+  }
+  if (logo_width < 0 || logo_height < 0 ||
+      rgba.size() != static_cast<std::size_t>(logo_width) * static_cast<std::size_t>(logo_height) * 4)
+    return Error{"splash screen: the logo's pixels do not match its size"};
+  if (Status s = splash_->prepare(*device_, splash->effect(), settings_.splash, logo_width, logo_height, rgba); !s)
+    return s;
+
+  // The scene's frame: the window cleared, then the scene renderer draws the cameras.
+  auto renderer = engine::SceneRenderer::create(*device_, text_.get(), &material->material());
+  if (!renderer) return Error{"scene renderer: " + renderer.message()};
+  scene_renderer_ = std::move(*renderer);
+  director_.add_step(engine::FrameStage::Render, [this](engine::Director&, float) { clear_window(); });
+  scene_renderer_->install(director_, view_.get());
+  return {};
+}
+
+Status WebEngine::start(std::string_view launch_scene) {
+  if (stage_ != Stage::Booted) return Error{"engine: run before start-up finished"};
+  if (!splash_->prepared() || !scene_renderer_) return Error{"engine: run before the engine was prepared"};
+  if (launch_scene.empty()) return Error{"settings: launch.launchScene is empty: there is no scene to run"};
+  if (!assets_->has_scene(launch_scene))
+    return Error{"scene \"" + std::string(launch_scene) + "\": no loaded bundle registers it"};
+  launch_scene_ = std::string(launch_scene);
+  stage_ = Stage::Started;
+  return {};
+}
+
+FramePhase WebEngine::frame(double now_ms) {
+  switch (stage_) {
+    case Stage::Started:
+      splash_start_ms_ = now_ms;
+      stage_ = Stage::Splash;
+      [[fallthrough]];
+    case Stage::Splash: {
+      if (now_ms - splash_start_ms_ < settings_.splash.total_time_ms) {
+        const auto [w, h] = device_->target_size({});
+        if (render::Status s = splash_->draw(*pipeline_, w, h); !s) {
+          last_error_ = s.message();
+          stage_ = Stage::Failed;
+          return FramePhase::Failed;
+        }
+        return FramePhase::Splash;
+      }
+      splash_->release();
+      auto scene = assets_->load_scene(launch_scene_, classes_);
+      if (!scene) {
+        last_error_ = scene.error();
+        stage_ = Stage::Failed;
+        // Nothing stays on screen: the empty, transparent canvas over the page.
+        const auto [w, h] = device_->target_size({});
+        device_->bind_target({}, {0, 0, w, h});
+        device_->clear({render::kClearColorBit, {0, 0, 0, 0}}, {0, 0, w, h});
+        return FramePhase::Failed;
+      }
+      director_.run_scene(std::move(*scene));
+      pointers_.release_all();
+      last_frame_ms_ = now_ms;
+      stage_ = Stage::Running;
+      director_.tick(0);
+      return FramePhase::SceneStarted;
+    }
+    case Stage::Running: {
+      const double dt = std::clamp((now_ms - last_frame_ms_) / 1000.0, 0.0, kMaxFrameSeconds);
+      last_frame_ms_ = now_ms;
+      director_.tick(static_cast<float>(dt));
+      return FramePhase::Running;
+    }
+    case Stage::Failed:
+      return FramePhase::Failed;
+    default:
+      last_error_ = "engine: a frame before run";
+      return FramePhase::Failed;
+  }
+}
+
+void WebEngine::resize(int width, int height) {
+  if (!device_ || width <= 0 || height <= 0) return;
+  device_->set_window_size(width, height);
+  view_->resize(glm::vec2(width, height));
+}
+
+bool WebEngine::pointer(int phase, int pointer_id, float x, float y) {
+  engine::Scene* scene = director_.scene();
+  if (stage_ != Stage::Running || !scene) return false;
+  engine::PointerScene input;
+  input.root = &scene->root();
+  input.fit = view_->fit();
+  std::vector<std::pair<int, engine::OrthoCamera>> cameras;
+  collect_input_cameras(scene->root(), cameras);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& c : cameras) input.cameras.push_back(c.second);
+  const auto p = phase == 0 ? engine::PointerPhase::Down : phase == 1 ? engine::PointerPhase::Move
+                                                                       : engine::PointerPhase::Up;
+  return pointers_.dispatch(input, p, pointer_id, {x, y});
+}
+
+void WebEngine::clear_window() {
+  // The window starts each frame opaque black; the scene's cameras then clear as they say.
+  const auto [w, h] = device_->target_size({});
+  device_->bind_target({}, {0, 0, w, h});
+  device_->clear({render::kClearColorBit | render::kClearDepthBit | render::kClearStencilBit, {0, 0, 0, 1}},
+                 {0, 0, w, h});
+}
+
+}  // namespace orvanta::boot

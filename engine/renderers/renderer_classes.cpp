@@ -1,0 +1,15 @@
+#include "engine/renderers/renderer_classes.h"
+
+#include "engine/renderers/camera.h"
+#include "engine/renderers/label.h"
+#include "engine/renderers/sprite.h"
+
+namespace orvanta::engine {
+
+void register_renderer_classes(ClassRegistry& classes) {
+  Camera::register_class(classes);
+  Sprite::register_class(classes);
+  Label::register_class(classes);
+}
+
+}  // namespace orvanta::engine

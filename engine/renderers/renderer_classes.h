@@ -1,0 +1,11 @@
+// Registers the component classes of the 2D renderers and cameras: cc.Camera, cc.Sprite, cc.Label.
+// Their stored fields are listed in camera.h, sprite.h and label.h.
+#pragma once
+
+namespace orvanta::engine {
+
+class ClassRegistry;
+
+void register_renderer_classes(ClassRegistry& classes);
+
+}  // namespace orvanta::engine

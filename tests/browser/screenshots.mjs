@@ -1,0 +1,66 @@
+// Reading screenshots for the browser tests: pixels of a PNG and the few measures the tests
+// compare (a pixel, the bounding box of pixels that stand out from a background, the mean
+// difference of two images).
+import { decodePng } from '../../tools/pack/png.mjs';
+
+export function readImage(png) {
+  const { width, height, rgba } = decodePng(png);
+  return {
+    width,
+    height,
+    rgba,
+    at(x, y) {
+      const i = (y * width + x) * 4;
+      return [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
+    },
+  };
+}
+
+// Whether two colours agree within `tolerance` per channel (r, g, b).
+export function near(a, b, tolerance = 1) {
+  return [0, 1, 2].every((c) => Math.abs(a[c] - b[c]) <= tolerance);
+}
+
+// The box {x0, y0, x1, y1} (inclusive) of pixels that differ from `background` by more than
+// `threshold` in some channel, or null.
+export function standOutBox(image, background, threshold) {
+  let box = null;
+  for (let y = 0; y < image.height; y++) {
+    for (let x = 0; x < image.width; x++) {
+      const p = image.at(x, y);
+      if ([0, 1, 2].some((c) => Math.abs(p[c] - background[c]) > threshold)) {
+        box = box
+          ? { x0: Math.min(box.x0, x), y0: Math.min(box.y0, y), x1: Math.max(box.x1, x), y1: Math.max(box.y1, y) }
+          : { x0: x, y0: y, x1: x, y1: y };
+      }
+    }
+  }
+  return box;
+}
+
+// The mean absolute difference per channel (r, g, b) of two images of one size.
+export function meanDifference(a, b) {
+  let sum = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    for (let c = 0; c < 3; c++) sum += Math.abs(a.rgba[i + c] - b.rgba[i + c]);
+  }
+  return sum / ((a.rgba.length / 4) * 3);
+}
+
+// An RGBA image composited over an opaque background colour (straight alpha).
+export function over(image, background) {
+  const rgba = Buffer.alloc(image.rgba.length);
+  for (let i = 0; i < rgba.length; i += 4) {
+    const a = image.rgba[i + 3] / 255;
+    for (let c = 0; c < 3; c++) rgba[i + c] = Math.round(image.rgba[i + c] * a + background[c] * (1 - a));
+    rgba[i + 3] = 255;
+  }
+  return { ...image, rgba, at: readImageAt(rgba, image.width) };
+}
+
+function readImageAt(rgba, width) {
+  return (x, y) => {
+    const i = (y * width + x) * 4;
+    return [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
+  };
+}
