@@ -1,6 +1,6 @@
 // Canvas ("cc.Canvas"): the root of the 2D interface. While it aligns with the screen (the
-// default) it keeps its node centred on the visible area, at (visible width ÷ 2, visible height
-// ÷ 2), and its node's content size equal to the visible size; it refits in the frame's layout
+// default) it keeps its node's content size equal to the visible size, centred on the node's
+// stored position (the world below it does not shift with the window); it refits in the layout
 // step after every window resize (ui_layout.h), before any widget below it aligns. Keeps its
 // node's z. It also names the camera that draws the interface (a "cc.Camera", whose class the
 // render layer registers). Needs a UITransform on its node for the size.

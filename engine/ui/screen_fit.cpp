@@ -23,6 +23,7 @@ ScreenFit fit_screen(glm::vec2 window_size, const DesignResolution& design) {
       fit.viewport = {0, 0, window_size.x, window_size.y};
       break;
   }
+  fit.visible_origin = (glm::vec2(design.width, design.height) - fit.visible_size) * 0.5f;
   return fit;
 }
 

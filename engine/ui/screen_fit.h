@@ -37,6 +37,9 @@ struct ScreenFit {
   glm::vec2 window_size{0.0f};   // pixels
   float scale = 0;               // window pixels per design unit
   glm::vec2 visible_size{0.0f};  // design units
+  // Bottom-left corner of the visible area at the scene's top, in design units: the visible
+  // area stays centred on the design area, so a wider window shows more on both sides.
+  glm::vec2 visible_origin{0.0f};
   Viewport viewport;
 };
 

@@ -31,6 +31,9 @@ TEST(ScreenFit, FixedHeightShowsTheDesignHeightAndAsMuchWidthAsTheWindowHas) {
     EXPECT_FLOAT_EQ(fit.scale, c.scale);
     EXPECT_FLOAT_EQ(fit.visible_size.x, c.visible.x);
     EXPECT_FLOAT_EQ(fit.visible_size.y, c.visible.y);
+    // Centred on the design area: a wider or narrower window gains or loses on both sides.
+    EXPECT_FLOAT_EQ(fit.visible_origin.x, (1200 - c.visible.x) / 2);
+    EXPECT_FLOAT_EQ(fit.visible_origin.y, 0);
     EXPECT_EQ(fit.viewport, (Viewport{0, 0, c.window.x, c.window.y})) << "the canvas covers the whole window";
     EXPECT_EQ(fit.window_size, c.window);
   }

@@ -17,7 +17,7 @@ void layout_ui(Node& root, const View& view) {
   for (Component* c : root.components()) {
     auto* widget = dynamic_cast<Widget*>(c);
     if (widget && widget->enabled_in_hierarchy() && widget->needs_alignment(generation))
-      widget->align(view.fit().visible_size, generation);
+      widget->align(view.fit(), generation);
   }
   for (Node* child : root.children()) layout_ui(*child, view);
 }

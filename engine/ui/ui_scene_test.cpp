@@ -180,7 +180,8 @@ TEST_F(PanelTreeTest, FirstFramePlacesEverythingFor1200By900) {
 TEST_F(PanelTreeTest, PanelsFollowTheWindowEdgesOnResize) {
   director.tick(1.0f / 60);
   resize_and_frame({1600, 900});
-  expect_near(pos(node("Canvas")), {800, 450}, "canvas");
+  // The visible area widens on both sides of the design area: the canvas stays at its centre.
+  expect_near(pos(node("Canvas")), {600, 450}, "canvas");
   expect_near(size(node("Canvas")), {1600, 900}, "canvas");
   expect_near(size(node("Canvas/UI2D")), {1600, 900}, "UI2D");
   expect_near(pos(node("Canvas/UI2D/item-debug[1]")), {-683.6515f, 359.107f}, "switch keeps its corner distance");
@@ -188,7 +189,7 @@ TEST_F(PanelTreeTest, PanelsFollowTheWindowEdgesOnResize) {
   expect_near(size(node("Canvas/UI2D/item-debug[1]/la")), {162.271f, 32}, "label");
 
   resize_and_frame({400, 450});  // 800 × 900 design units at half scale
-  expect_near(pos(node("Canvas")), {400, 450}, "canvas");
+  expect_near(pos(node("Canvas")), {600, 450}, "canvas");
   expect_near(pos(node("Canvas/UI2D/item-debug[1]")), {-283.6515f, 359.107f}, "switch");
   expect_near(pos(node("Canvas/UI2D/next")), {156.941f, -396.796f}, "button");
 }

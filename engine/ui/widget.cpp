@@ -35,7 +35,7 @@ bool Widget::needs_alignment(std::uint64_t view_generation) const {
   return pending_;
 }
 
-void Widget::align(glm::vec2 visible_size, std::uint64_t view_generation) {
+void Widget::align(const ScreenFit& fit, std::uint64_t view_generation) {
   pending_ = false;
   aligned_generation_ = view_generation;
   UITransform* self = node().get_component<UITransform>();
@@ -43,24 +43,26 @@ void Widget::align(glm::vec2 visible_size, std::uint64_t view_generation) {
   if (!self || !parent) return;
 
   WidgetLayoutInput in;
+  glm::vec2 origin{0.0f};  // of the parent's frame, for the visible area at the scene's top
   if (const UITransform* frame = parent->get_component<UITransform>()) {
     in.parent_size = {frame->content_size().width, frame->content_size().height};
     in.parent_anchor = frame->anchor_point();
   } else if (Scene* scene = parent->scene(); scene && parent == &scene->root()) {
-    in.parent_size = visible_size;
+    in.parent_size = fit.visible_size;
     in.parent_anchor = {0.0f, 0.0f};
+    origin = fit.visible_origin;
   } else {
     return;
   }
   in.size = {self->content_size().width, self->content_size().height};
   in.anchor = self->anchor_point();
   in.scale = glm::vec2(node().scale());
-  in.position = glm::vec2(node().position());
+  in.position = glm::vec2(node().position()) - origin;
   in.flags = align_flags_;
   in.margins = margins();
 
   const WidgetLayout out = layout_widget(in);
-  node().set_position({out.position, node().position().z});
+  node().set_position({out.position + origin, node().position().z});
   self->set_content_size({out.size.x, out.size.y});
 }
 

@@ -15,6 +15,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/core/component.h"
+#include "engine/ui/screen_fit.h"
 #include "engine/ui/widget_layout.h"
 
 namespace orvanta::engine {
@@ -34,9 +35,9 @@ class Widget : public Component {
 
   // Whether the layout step has to align this widget, given the view's current generation.
   bool needs_alignment(std::uint64_t view_generation) const;
-  // Aligns now. `visible_size` stands in for a parent without a UITransform at the scene's top;
-  // records `view_generation` as handled.
-  void align(glm::vec2 visible_size, std::uint64_t view_generation);
+  // Aligns now. The visible area (`fit`) stands in for a parent without a UITransform at the
+  // scene's top; records `view_generation` as handled.
+  void align(const ScreenFit& fit, std::uint64_t view_generation);
 
   static void register_class(ClassRegistry& classes);
 

@@ -141,10 +141,10 @@ describe('the running page', () => {
   });
 
   // Under FIXED_HEIGHT a window shows 900 design units from top to bottom and its width at the
-  // same scale s = window height ÷ 900; the canvas node (and the game world under it) stays
-  // centred on the visible area, the game camera where it is. So the title "Orvanta" of the
-  // first area (green, near the top) lies (its design offset + (visible width − 1200) ÷ 2) × s
-  // right of the window's centre, and its size scales by s.
+  // same scale s = window height ÷ 900; the canvas node (and the game world under it) stays where
+  // the scene put it, and so does the game camera. So the title "Orvanta" of the first area
+  // (green, near the top) keeps its design offset from the window's centre, scaled by s, and
+  // its size scales by s.
   test('a resized window is refitted: drawing buffer and view follow it', async () => {
     const { page, errors } = session;
     const titleBox = async (w, h) => {
@@ -176,10 +176,9 @@ describe('the running page', () => {
     const design = await titleBox(1200, 900);
     for (const [w, h] of [[1600, 900], [800, 900], [600, 450]]) {
       const s = h / 900;
-      const shift = (w / s - 1200) / 2;
       const seen = await titleBox(w, h);
       const where = `${w}×${h}: ${JSON.stringify(seen)} against ${JSON.stringify(design)}`;
-      assert.ok(Math.abs(seen.cx - (design.cx + shift) * s) <= 2, where);
+      assert.ok(Math.abs(seen.cx - design.cx * s) <= 2, where);
       assert.ok(Math.abs(seen.cy - design.cy * s) <= 2, where);
       assert.ok(Math.abs(seen.height - design.height * s) <= 2, where);
     }

@@ -153,7 +153,7 @@ void build_sprite_size_modes(Scene& scene, const GoldenAssets& a) {
 // under it (by the game camera, first), and a disabled third camera that would clear to magenta
 // draws nothing.
 void build_cameras_ui_over_game(Scene& scene, const GoldenAssets& a) {
-  Node& canvas = node(scene.root(), "Canvas", {0, 0}, layers::UI_2D);
+  Node& canvas = node(scene.root(), "Canvas", {120, 90}, layers::UI_2D);  // the design centre
   canvas.add_component<UITransform>();
   Camera& ui = camera(canvas, "Camera-2DUI", {0, 0, 1000}, 90, 2, layers::UI_2D, CameraClearFlags::DontClear,
                       {255, 255, 255, 255});
