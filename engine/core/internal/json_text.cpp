@@ -135,24 +135,28 @@ void write(const Json& json, std::size_t indent, std::size_t column, std::string
 
 }  // namespace
 
-Result<Json> parse_json(std::string_view text) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (!json.is_discarded()) return json;
+TextLocation json_error_location(std::string_view text) {
   ErrorPosition sax;
   Json::sax_parse(text.begin(), text.end(), &sax);
   // The parser reports the position just past the offending character.
   const std::size_t at = sax.position == 0 ? 0 : std::min(sax.position - 1, text.size());
-  std::size_t line = 1;
-  std::size_t column = 1;
+  TextLocation where;
   for (std::size_t i = 0; i < at; ++i) {
     if (text[i] == '\n') {
-      ++line;
-      column = 1;
+      ++where.line;
+      where.column = 1;
     } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++column;  // count characters, not UTF-8 continuation bytes
+      ++where.column;  // count characters, not UTF-8 continuation bytes
     }
   }
-  return Error{"invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column)};
+  return where;
+}
+
+Result<Json> parse_json(std::string_view text) {
+  Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+  if (!json.is_discarded()) return json;
+  const TextLocation where = json_error_location(text);
+  return Error{"invalid JSON at line " + std::to_string(where.line) + ", column " + std::to_string(where.column)};
 }
 
 std::string format_json(const Json& json) {

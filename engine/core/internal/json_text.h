@@ -18,6 +18,13 @@ using Json = nlohmann::ordered_json;
 // Parses JSON text; the error reads "invalid JSON at line 3, column 14".
 Result<Json> parse_json(std::string_view text);
 
+// Where a JSON parser first refuses `text`: line and column from 1, columns counting characters.
+struct TextLocation {
+  std::size_t line = 1;
+  std::size_t column = 1;
+};
+TextLocation json_error_location(std::string_view text);
+
 // The scene format's layout: two-space indentation, one key per line; a list or object whose
 // values are plain (numbers, strings, reference objects such as {"__node__": ...}, lists of
 // those) goes on one line while the line stays within 100 columns.

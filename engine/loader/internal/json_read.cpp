@@ -1,5 +1,7 @@
 #include "engine/loader/internal/json_read.h"
 
+#include "engine/core/internal/json_text.h"
+
 #include <cmath>
 
 namespace orvanta::loader::detail {
@@ -13,42 +15,11 @@ const Json& empty_object() {
 }  // namespace
 
 Result<Json> parse_document(std::string_view text, std::string_view what) {
-  // nlohmann reports the byte position; count lines and columns from it for the message.
   Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (!json.is_discarded()) return json;
-  // Find the first position the parser refuses by parsing with a callback-free SAX that records it.
-  struct Sax : nlohmann::json_sax<Json> {
-    std::size_t position = 0;
-    bool null() override { return true; }
-    bool boolean(bool) override { return true; }
-    bool number_integer(number_integer_t) override { return true; }
-    bool number_unsigned(number_unsigned_t) override { return true; }
-    bool number_float(number_float_t, const string_t&) override { return true; }
-    bool string(string_t&) override { return true; }
-    bool binary(binary_t&) override { return true; }
-    bool start_object(std::size_t) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool end_object() override { return true; }
-    bool start_array(std::size_t) override { return true; }
-    bool end_array() override { return true; }
-    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception&) override {
-      position = pos;
-      return false;
-    }
-  } sax;
-  Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, /*strict=*/true);
-  std::size_t line = 1, column = 1;
-  const std::size_t end = sax.position == 0 ? 0 : std::min(sax.position - 1, text.size());
-  for (std::size_t i = 0; i < end; ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      column = 1;
-    } else {
-      ++column;
-    }
-  }
-  return Error{std::string(what) + ": not JSON (line " + std::to_string(line) + ", column " + std::to_string(column) +
-               ")"};
+  const engine::detail::TextLocation where = engine::detail::json_error_location(text);
+  return Error{std::string(what) + ": not JSON (line " + std::to_string(where.line) + ", column " +
+               std::to_string(where.column) + ")"};
 }
 
 std::string quote(const Json& json) {
