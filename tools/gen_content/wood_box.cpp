@@ -253,8 +253,8 @@ Image draw_wood_box() {
             const Rgb a{albedo.at(x, y, 0), albedo.at(x, y, 1), albedo.at(x, y, 2)};
             Rgb c = a * shade;
             const double m = metal[static_cast<std::size_t>(y) * kSize + x];
-            const double spec = m * dpow(std::max(0.0, diffuse - 0.6) / 0.8, 3.0);
-            c = c + Rgb{spec, spec, spec} * 0.8;
+            const double specular = m * dpow(std::max(0.0, diffuse - 0.6) / 0.8, 3.0);
+            c = c + Rgb{specular, specular, specular} * 0.8;
             out.set_rgb(x, y, c);
         }
     });
