@@ -31,6 +31,7 @@ serve: build
 
 bench: build
 	@build/native/bench/orvanta-bench
+	@build/native/bench/orvanta-scene-bench
 	@build/native/engine/render/engine_render_bench
 
 clean:

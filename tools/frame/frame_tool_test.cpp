@@ -1,0 +1,108 @@
+// orvanta-frame run as the user runs it: a golden image of the first area, and its answers to bad
+// arguments (exit status 2 and the reason).
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/native/image_io.h"
+#include "engine/renderers/test_support/golden_image.h"
+
+namespace {
+
+struct ToolRun {
+  int status = -1;     // exit status
+  std::string output;  // standard output and error together
+};
+
+ToolRun run_tool(const std::string& arguments) {
+  ToolRun run;
+  const std::string command = std::string(ORVANTA_FRAME_TOOL) + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 4096> buffer{};
+  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.output.append(buffer.data(), n);
+  const int raw = pclose(pipe);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+bool have_front_end() { return std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json"); }
+
+const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE;
+
+TEST(FrameTool, FirstAreaMatchesGolden) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
+  const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/area0_1200x900.png";
+  std::filesystem::remove(out);
+
+  const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3 --area 0 --out " + out);
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto image = orvanta::platform::load_image(out);
+  ASSERT_TRUE(image.ok()) << image.message();
+  ASSERT_EQ(image->width, 1200);
+  ASSERT_EQ(image->height, 900);
+
+  const auto result = orvanta::engine::testing::compare_with_golden(
+      *image, std::string(ORVANTA_FRAME_TESTDATA) + "/area0_1200x900.png", ORVANTA_FRAME_OUTPUT_DIR,
+      "area0_1200x900", /*tolerance=*/3);
+  EXPECT_TRUE(result.matches) << result.message;
+}
+
+struct BadArguments {
+  const char* name;
+  std::string arguments;
+  std::string message;
+};
+
+void PrintTo(const BadArguments& c, std::ostream* os) { *os << c.name; }
+
+class FrameToolArguments : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(FrameToolArguments, ExitWithTwoAndSayWhy) {
+  const BadArguments& c = GetParam();
+  const ToolRun run = run_tool(c.arguments);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("orvanta-frame: " + c.message), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("usage: orvanta-frame"), std::string::npos) << run.output;
+}
+
+const std::string kOut = " --out /nonexistent-folder/never-written.png";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FrameToolArguments,
+    ::testing::Values(
+        BadArguments{"MissingOut", kWebMobile + " --size 1200x900 --frames 1", "--out FILE.png is missing"},
+        BadArguments{"ZeroSize", kWebMobile + " --size 0x0 --frames 1" + kOut,
+                     "--size \"0x0\": each side must be 1 to 8192 pixels"},
+        BadArguments{"SizeWithoutHeight", kWebMobile + " --size 1200x --frames 1" + kOut,
+                     "--size \"1200x\": expected WxH"},
+        BadArguments{"UnknownFlag", kWebMobile + " --size 1200x900 --frames 1 --zoom 2" + kOut,
+                     "unknown argument \"--zoom\""},
+        BadArguments{"FlagWithoutValue", kWebMobile + " --size 1200x900 --frames", "--frames needs a value"},
+        BadArguments{"NoWebMobile", "--size 1200x900 --frames 1" + kOut, "--web-mobile DIR is missing"},
+        BadArguments{"WebMobileNotThere", "--web-mobile /nonexistent-web-mobile --size 1200x900 --frames 1" + kOut,
+                     "--web-mobile \"/nonexistent-web-mobile\": no such folder"},
+        BadArguments{"AreaAndCamera", kWebMobile + " --size 1200x900 --frames 1 --area 0 --camera 1,2" + kOut,
+                     "--area and --camera exclude each other"},
+        BadArguments{"ZeroFrames", kWebMobile + " --size 1200x900 --frames 0" + kOut,
+                     "--frames \"0\": expected a whole number of at least 1"}),
+    [](const ::testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
+
+// An area index past the scene's areas is only known once the scene is read; it is still the
+// caller's mistake.
+TEST(FrameTool, AreaPastTheLastIsABadArgument) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  const ToolRun run = run_tool(kWebMobile + " --size 64x48 --frames 1 --area 99" + kOut);
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("orvanta-frame: --area 99: area 99: the scene has 8 areas (0 to 7)"), std::string::npos)
+      << run.output;
+}
+
+}  // namespace

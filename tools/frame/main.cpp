@@ -1,0 +1,129 @@
+// orvanta-frame: renders the demo scene of a built front end natively and writes the window as a
+// PNG. Exit status 0 on success, 2 for bad arguments, 1 when loading or rendering fails.
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/frame/native_engine.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] --out FILE.png";
+constexpr int kMaxSide = 8192;
+
+struct Arguments {
+  std::string web_mobile;
+  int width = 0, height = 0;
+  int frames = 0;
+  std::optional<int> area;
+  std::optional<glm::vec2> camera;
+  std::string out;
+};
+
+bool parse_int(std::string_view text, int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool parse_float(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtof(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size();
+}
+
+// The reason the arguments are bad, or nothing.
+std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) {
+  bool have_size = false, have_frames = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string flag = argv[i];
+    if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--area" && flag != "--camera" &&
+        flag != "--out")
+      return "unknown argument \"" + flag + "\"";
+    if (i + 1 >= argc) return flag + " needs a value";
+    const std::string value = argv[++i];
+    if (flag == "--web-mobile") {
+      a.web_mobile = value;
+    } else if (flag == "--size") {
+      const auto x = value.find('x');
+      if (x == std::string::npos || !parse_int(std::string_view(value).substr(0, x), a.width) ||
+          !parse_int(std::string_view(value).substr(x + 1), a.height))
+        return "--size \"" + value + "\": expected WxH, for example 1200x900";
+      if (a.width <= 0 || a.height <= 0 || a.width > kMaxSide || a.height > kMaxSide)
+        return "--size \"" + value + "\": each side must be 1 to " + std::to_string(kMaxSide) + " pixels";
+      have_size = true;
+    } else if (flag == "--frames") {
+      if (!parse_int(value, a.frames) || a.frames < 1)
+        return "--frames \"" + value + "\": expected a whole number of at least 1";
+      have_frames = true;
+    } else if (flag == "--area") {
+      int k = 0;
+      if (!parse_int(value, k) || k < 0) return "--area \"" + value + "\": expected an area index (0, 1, ...)";
+      a.area = k;
+    } else if (flag == "--camera") {
+      const auto comma = value.find(',');
+      float x = 0, y = 0;
+      if (comma == std::string::npos || !parse_float(value.substr(0, comma), x) ||
+          !parse_float(value.substr(comma + 1), y))
+        return "--camera \"" + value + "\": expected X,Y, for example 0,1011.5";
+      a.camera = glm::vec2(x, y);
+    } else {
+      a.out = value;
+    }
+  }
+  if (a.web_mobile.empty()) return "--web-mobile DIR is missing";
+  if (!have_size) return "--size WxH is missing";
+  if (!have_frames) return "--frames N is missing";
+  if (a.out.empty()) return "--out FILE.png is missing";
+  if (a.area && a.camera) return "--area and --camera exclude each other";
+  std::error_code ec;
+  if (!std::filesystem::is_directory(a.web_mobile, ec))
+    return "--web-mobile \"" + a.web_mobile + "\": no such folder (run make build first)";
+  return std::nullopt;
+}
+
+int fail(const std::string& message, int status) {
+  std::fprintf(stderr, "orvanta-frame: %s\n", message.c_str());
+  if (status == 2) std::fprintf(stderr, "%s\n", kUsage);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Arguments args;
+  if (auto bad = parse_arguments(argc, argv, args)) return fail(*bad, 2);
+
+  auto engine = orvanta::frame::NativeEngine::open(args.web_mobile, args.width, args.height);
+  if (!engine) return fail(engine.error(), 1);
+  auto scene = (*engine)->load_launch_scene();
+  if (!scene) return fail(scene.error(), 1);
+  (*engine)->run(std::move(*scene));
+
+  std::optional<glm::vec2> offset = args.camera;
+  if (args.area) {
+    auto centre = (*engine)->area_centre(*args.area);
+    if (!centre) return fail("--area " + std::to_string(*args.area) + ": " + centre.error(), 2);
+    offset = *centre;
+  }
+  if (offset)
+    if (orvanta::Status s = (*engine)->move_game_camera(*offset); !s) return fail(s.error(), 1);
+
+  for (int i = 0; i < args.frames; ++i)
+    if (orvanta::Status s = (*engine)->frame(); !s)
+      return fail("frame " + std::to_string(i + 1) + ": " + s.error(), 1);
+
+  auto image = (*engine)->read_window();
+  if (!image) return fail(image.error(), 1);
+  if (orvanta::render::Status s = orvanta::platform::write_png(args.out, image->width, image->height, image->rgba); !s)
+    return fail(s.message(), 1);
+  return 0;
+}
