@@ -1,5 +1,7 @@
 #include "engine/platform/web/boot/web_engine.h"
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <set>
@@ -231,6 +233,27 @@ FramePhase WebEngine::frame(double now_ms) {
       last_error_ = "engine: a frame before run";
       return FramePhase::Failed;
   }
+}
+
+Result<double> WebEngine::bench_scene_load(int iterations) {
+  if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
+  double total = 0;
+  for (int i = 0; i < iterations; ++i) {
+    const double t0 = emscripten_get_now();
+    auto scene = assets_->load_scene(launch_scene_, classes_);
+    total += emscripten_get_now() - t0;
+    if (!scene) return Error{scene.error()};
+  }
+  return total / std::max(iterations, 1);
+}
+
+Result<double> WebEngine::bench_frames(int frames) {
+  if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
+  const double t0 = emscripten_get_now();
+  for (int i = 0; i < frames; ++i) director_.tick(1.0f / 60);
+  // A browser may defer GL work past finish(); reading a pixel back waits for all of it.
+  if (auto pixel = device_->read_pixels({}, {0, 0, 1, 1}); !pixel) return Error{pixel.message()};
+  return (emscripten_get_now() - t0) / std::max(frames, 1);
 }
 
 void WebEngine::resize(int width, int height) {

@@ -73,6 +73,11 @@ class WebEngine {
   Status start(std::string_view launch_scene);
 
   FramePhase frame(double now_ms);
+
+  // Benchmark hooks (make bench): milliseconds per load of the launch scene (loaded and dropped,
+  // the running scene untouched), and per frame of the running scene with the GPU finished.
+  Result<double> bench_scene_load(int iterations);
+  Result<double> bench_frames(int frames);
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).

@@ -397,6 +397,11 @@
     });
   };
 
+  // Benchmark hooks (make bench): milliseconds per scene load and per frame of the running scene.
+  Module.orvantaBench = function (loads, frames) {
+    return { sceneLoadMs: _orvanta_bench_scene_load(loads), frameMs: _orvanta_bench_frames(frames) };
+  };
+
   Module.orvantaState = function () {
     return { phase: state.phase, scene: UTF8ToString(_orvanta_scene_name()), frames: _orvanta_frame_count() };
   };
