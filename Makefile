@@ -32,6 +32,7 @@ serve: build
 bench: build
 	@build/native/bench/orvanta-bench
 	@build/native/bench/orvanta-scene-bench
+	@build/native/bench/orvanta-lighting-bench
 	@node bench/browser_bench.mjs
 	@build/native/engine/render/engine_render_bench
 

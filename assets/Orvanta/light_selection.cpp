@@ -1,0 +1,104 @@
+#include "assets/Orvanta/light_selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace orvanta::lighting {
+
+float light_reach(const LightInput& l) {
+  const std::optional<LightKind> kind = decode_kind_code(l.kind_code);
+  if (!kind) return 0;
+  const float range = std::max(l.falloff_range, 0.0f);
+  switch (*kind) {
+    case LightKind::Point:
+      return std::max(l.outer_radius, 0.0f);
+    case LightKind::Sprite:
+      if (l.rect_size.x < 0.0001f || l.rect_size.y < 0.0001f) return 0;
+      return 0.5f * std::hypot(l.rect_size.x, l.rect_size.y);
+    case LightKind::ParametricRegularPolygon:
+    case LightKind::ParametricCircle:
+      return std::max(l.radius, 0.0f) + range;
+    case LightKind::ParametricRectangle:
+      return 0.5f * std::hypot(l.rect_width + 2 * range, l.rect_height + 2 * range);
+    case LightKind::ParametricCustomPolygon: {
+      if (l.vertex_count < 3) return 0;
+      // The circle about the vertex mean bounds the light; measured from the light's origin.
+      return std::hypot(l.vertex_mean.x, l.vertex_mean.y) + l.radius + range;
+    }
+  }
+  return 0;
+}
+
+float light_strength_at(const LightInput& l, const WorldBounds& b) {
+  const float reach = light_reach(l);
+  if (reach <= 0) return 0;
+  const float dx = std::max({b.min.x - l.position.x, 0.0f, l.position.x - b.max.x});
+  const float dy = std::max({b.min.y - l.position.y, 0.0f, l.position.y - b.max.y});
+  const float distance = std::hypot(dx, dy);
+  if (distance >= reach) return 0;
+  const float brightest = std::max({l.color.r, l.color.g, l.color.b}) / 255.0f;
+  return std::max(l.intensity, 0.0f) * brightest * (1.0f - distance / reach);
+}
+
+void LightChooser::choose(std::span<const LightInput> lights, const ReceiverView& receiver,
+                          const SelectionLimits& limits, std::vector<std::uint32_t>& chosen) {
+  chosen.clear();
+  candidates_.clear();
+  int customs = 0;
+  for (std::uint32_t i = 0; i < lights.size(); ++i) {
+    if (!layers_match(lights[i].layers, receiver.receive_layer)) continue;
+    candidates_.push_back(i);
+    if (decode_kind_code(lights[i].kind_code) == LightKind::ParametricCustomPolygon) ++customs;
+  }
+
+  const int max_lights = std::clamp(limits.max_lights, 0, kMaxLights);
+  const int max_custom = std::clamp(limits.max_custom_polygons, 0, kMaxCustomPolygons);
+  if (static_cast<int>(candidates_.size()) <= max_lights && customs <= max_custom) {
+    chosen = candidates_;
+  } else {
+    scores_.resize(lights.size());
+    int reaching = 0;
+    for (std::uint32_t i : candidates_) {
+      float s = light_strength_at(lights[i], receiver.bounds);
+      if (s > 0) ++reaching;
+      if (s > 0 && std::binary_search(previous_.begin(), previous_.end(), lights[i].key)) s *= kKeepBonus;
+      scores_[i] = s;
+    }
+    // Strongest first; ties by key, then by index, so that the order never depends on the sort.
+    std::vector<std::uint32_t> order = candidates_;
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      if (scores_[a] != scores_[b]) return scores_[a] > scores_[b];
+      if (lights[a].key != lights[b].key) return lights[a].key < lights[b].key;
+      return a < b;
+    });
+    int kept_custom = 0;
+    int kept_reaching = 0;
+    for (std::uint32_t i : order) {
+      if (static_cast<int>(chosen.size()) == max_lights) break;
+      if (scores_[i] <= 0) break;  // the rest reach nothing of this receiver
+      if (decode_kind_code(lights[i].kind_code) == LightKind::ParametricCustomPolygon) {
+        if (kept_custom == max_custom) continue;
+        ++kept_custom;
+      }
+      chosen.push_back(i);
+      ++kept_reaching;
+    }
+    std::sort(chosen.begin(), chosen.end());
+    if (kept_reaching < reaching && !reported_) {
+      reported_ = true;
+      if (on_drop_) {
+        DropReport report{reaching, kept_reaching,
+                          "lights dropped: " + std::to_string(reaching) + " reach the receiver, " +
+                              std::to_string(kept_reaching) + " kept"};
+        on_drop_(report);
+      }
+    }
+  }
+
+  previous_.clear();
+  for (std::uint32_t i : chosen) previous_.push_back(lights[i].key);
+  std::sort(previous_.begin(), previous_.end());
+}
+
+}  // namespace orvanta::lighting
