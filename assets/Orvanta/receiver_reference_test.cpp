@@ -1,0 +1,254 @@
+// The CPU reference of the light receiver against worked values of the lighting model: each shape's
+// attenuation at known points, the form differences, the switches, the shadow bits and the loop's
+// kind decoding and custom-polygon numbering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "assets/Orvanta/effects/receiver_cases.h"
+#include "assets/Orvanta/receiver_reference.h"
+
+namespace orvanta::lighting {
+namespace {
+
+using render::ShaderForm;
+using testing::additive;
+using testing::kDeg;
+using testing::kWhite;
+using testing::multiplying;
+using testing::SceneBuilder;
+
+constexpr ShaderForm kForms[] = {ShaderForm::Glsl300, ShaderForm::Glsl100};
+
+std::vector<std::optional<glm::dvec4>> shade_all(ShaderForm form, const SceneBuilder& b) {
+  const probe::ShadeRequest r = b.build();
+  auto scene = probe::reference_scene(form, r);
+  EXPECT_TRUE(scene.ok()) << scene.message();
+  std::vector<std::optional<glm::dvec4>> out;
+  FragmentInput in;
+  in.color = {r.color[0], r.color[1], r.color[2], r.color[3]};
+  in.dark = {r.dark[0], r.dark[1], r.dark[2], r.dark[3]};
+  in.uv = {r.uv[0], r.uv[1]};
+  for (const auto& p : r.points) {
+    in.world = {p[0], p[1]};
+    out.push_back(shade_receiver(*scene, in));
+  }
+  return out;
+}
+
+// Red channel of every point (lights here are white or red, receivers white).
+std::vector<double> reds(ShaderForm form, const SceneBuilder& b) {
+  std::vector<double> out;
+  for (const auto& c : shade_all(form, b)) out.push_back(c ? c->r : -1.0);
+  return out;
+}
+
+void expect_values(const std::vector<double>& got, const std::vector<double>& want, double tol = 1e-4) {
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "point " << i;
+}
+
+TEST(ReceiverReference, PointLightRadialAndSectorFalloff) {
+  for (ShaderForm form : kForms) {
+    SCOPED_TRACE(render::shader_form_name(form));
+    SceneBuilder ring;
+    ring.light({0, 0, 0, 0}, kWhite, additive(1), {100, -200 * kDeg, 200 * kDeg, 2}, {-200 * kDeg, 200 * kDeg, 200, 0})
+        .at(150, 0).at(0, -150).at(50, 0).at(200.5f, 0);
+    expect_values(reds(form, ring), {0.25, 0.25, 1.0, 0.0});
+
+    SceneBuilder sector;
+    sector.light({0, 0, 0, 0}, kWhite, additive(1), {1000, -14 * kDeg, 34.4f * kDeg, 5}, {-18 * kDeg, 38.4f * kDeg, 2000, 0});
+    for (double a : {-16.0, -17.5, -18.0, 36.4, 0.0, 90.0}) {
+      sector.at(static_cast<float>(100 * std::cos(a * kDeg)), static_cast<float>(100 * std::sin(a * kDeg)));
+    }
+    expect_values(reds(form, sector), {0.03125, 0.0, 0.0, 0.03125, 1.0, 0.0}, 2e-4);
+  }
+}
+
+TEST(ReceiverReference, ShapeAttenuationAtKnownPoints) {
+  for (ShaderForm form : kForms) {
+    SCOPED_TRACE(render::shader_form_name(form));
+    SceneBuilder pentagon;
+    pentagon.light({0, 0, 0, 2}, kWhite, additive(0.8f), {137.915f, 5, 1, 0}, {2, 47, 0, 0}).at(-135.0758f, 0).at(100, 0);
+    expect_values(reds(form, pentagon), {0.25 * 0.8, 0.8}, 2e-4);
+
+    SceneBuilder rect;
+    rect.light({0, 0, 0, 3}, kWhite, additive(1.3f), {590.7f, 5.2f, 1, 0}, {4, 93, 0, 0}).at(0, 49.1f).at(0, 0).at(0, 200);
+    expect_values(reds(form, rect), {0.08125, 1.3, 0.0});
+
+    SceneBuilder circle;
+    circle.light({10, 20, 0, 4}, kWhite, additive(2), {134.029f, 0, 1, 0}, {3, 31, 0, 0}).at(159.529f, 20).at(10, 20).at(200, 20);
+    expect_values(reds(form, circle), {0.25, 2.0, 0.0});
+  }
+}
+
+TEST(ReceiverReference, PowerExponentIsTruncatedIn300AndRoundedIn100) {
+  EXPECT_DOUBLE_EQ(intPow10(ShaderForm::Glsl300, 0.5, 2.5), 0.25);
+  EXPECT_DOUBLE_EQ(intPow10(ShaderForm::Glsl100, 0.5, 2.5), 0.125);
+  for (ShaderForm form : kForms) {
+    EXPECT_DOUBLE_EQ(intPow10(form, 0.5, -3), 1.0);
+    EXPECT_DOUBLE_EQ(intPow10(form, 0.5, 14), std::pow(0.5, 10));
+    EXPECT_DOUBLE_EQ(intPow10(form, 2.0, 9), 512.0);
+  }
+}
+
+TEST(ReceiverReference, AngleHelpers) {
+  EXPECT_DOUBLE_EQ(normalizeDeg(180), -180);
+  EXPECT_DOUBLE_EQ(normalizeDeg(-540), -180);
+  EXPECT_DOUBLE_EQ(normalizeDeg(370), 10);
+  EXPECT_TRUE(inAngleRange(-170, 170, -160));  // the arc across ±180
+  EXPECT_FALSE(inAngleRange(0, 170, -160));
+  EXPECT_TRUE(inAngleRange(123, 0, 359.995));
+  EXPECT_TRUE(inAngleRange(10, 10, 20));
+  EXPECT_TRUE(inAngleRange(20, 10, 20));
+}
+
+TEST(ReceiverReference, BlendModeAndSpriteLight) {
+  for (ShaderForm form : kForms) {
+    SCOPED_TRACE(render::shader_form_name(form));
+    // A red circle light on a pure blue receiver: mode 1 adds red, mode 0 multiplies it away.
+    for (int mode : {1, 0}) {
+      SceneBuilder b;
+      b.color({0, 0, 1, 1}).light({0, 0, 0, 4}, {1, 0, 0, 1}, mode ? additive(1) : multiplying(1), {50, 0, 1, 0}, {1, 0, 0, 0}).at(0, 0);
+      const auto c = shade_all(form, b)[0];
+      EXPECT_NEAR(c->r, mode ? 1.0 : 0.0, 1e-9);
+      EXPECT_NEAR(c->b, 0.0, 1e-9);
+      EXPECT_NEAR(c->a, 1.0, 1e-9);
+    }
+    // Texel (255, 255, 255, 128), colour (1, 0.5, 0), intensity 1: T.a × colour.
+    SceneBuilder sprite;
+    sprite.texture("spriteLightTexture", 1, 1, {255, 255, 255, 128})
+        .light({0, 0, 0, 1}, {1, 0.5f, 0, 1}, additive(1), {1, 0, 40, 20}, {0, 0, 1, 1})
+        .at(5, 5).at(0, 15).at(0.00005f, 0);
+    const auto c = shade_all(form, sprite);
+    const double a = 128.0 / 255.0;
+    EXPECT_NEAR(c[0]->r, a, 1e-9);
+    EXPECT_NEAR(c[0]->g, a * 0.5, 1e-9);
+    EXPECT_NEAR(c[1]->r, 0.0, 1e-9);  // outside the 20 px height
+    SceneBuilder thin;
+    thin.light({0, 0, 0, 1}, kWhite, additive(1), {1, 0, 40, 0.00005f}, {0, 0, 1, 1}).at(0, 0);
+    EXPECT_NEAR(shade_all(form, thin)[0]->r, 0.0, 1e-12);
+  }
+}
+
+TEST(ReceiverReference, ShadowBitsPerForm) {
+  const struct {
+    glm::dvec4 texel;  // bytes
+    double id;
+    bool lit;
+  } cases[] = {
+      {{0, 2, 0, 0}, 9, true}, {{0, 1, 0, 0}, 9, false}, {{255, 0, 0, 0}, 0, true}, {{0, 0, 0, 128}, 31, true},
+      {{0, 0, 0, 127}, 31, false}, {{0, 0, 4, 0}, 18, true}, {{0, 0, 4, 0}, 17, false},
+  };
+  for (ShaderForm form : kForms) {
+    for (const auto& c : cases) {
+      EXPECT_EQ(shadow_bit(form, c.texel / 255.0, c.id), c.lit) << render::shader_form_name(form) << " id " << c.id;
+    }
+  }
+  // Past channel 3 (ids 32 and up) the 3.00 form reads alpha, the 1.00 form reads 0.
+  EXPECT_TRUE(shadow_bit(ShaderForm::Glsl300, glm::dvec4(0, 0, 0, 1), 33));
+  EXPECT_FALSE(shadow_bit(ShaderForm::Glsl100, glm::dvec4(0, 0, 0, 1), 33));
+}
+
+TEST(ReceiverReference, SwitchesAndKindCodes) {
+  for (ShaderForm form : kForms) {
+    SCOPED_TRACE(render::shader_form_name(form));
+    const auto one = [&](SceneBuilder b) { return shade_all(form, b.at(0, 0))[0].value(); };
+    const auto circle = [](SceneBuilder& b, float kind) {
+      b.light({0, 0, 0, kind}, kWhite, additive(1), {50, 0, 1, 0}, {1, 0, 0, 0});
+    };
+    {  // lighting off: texture × vertex colour, whatever else is set
+      SceneBuilder b;
+      circle(b, 4);
+      b.set("lightOnOff", 0.00005f).set("ambientOnOffResult", 1).color({0.5f, 0.25f, 1, 0.75f});
+      const glm::dvec4 c = one(b);
+      EXPECT_NEAR(c.r, 0.5, 1e-7);
+      EXPECT_NEAR(c.a, 0.75, 1e-7);
+    }
+    {  // ambient alone: colour × intensity × base
+      SceneBuilder b;
+      b.set("ambientOnOffResult", 1).set("ambientColor", {1, 0.5f, 0.25f, 1}).color({0.5f, 1, 1, 0.5f});
+      const glm::dvec4 c = one(b);
+      EXPECT_NEAR(c.r, 0.2, 1e-7);
+      EXPECT_NEAR(c.g, 0.2, 1e-7);
+      EXPECT_NEAR(c.a, 0.5, 1e-7);
+    }
+    // Kind decoding: −0.3 is a point light (whose default zero radius reaches nothing here, so a
+    // circle stands in below for the other codes), −0.5, 1.5, 4.5, 5.5 and 6 contribute nothing.
+    for (float kind : {-0.5f, 1.5f, 2.5f, 4.5f, 5.5f, 6.0f, -1.0f}) {
+      SceneBuilder b;
+      circle(b, kind);
+      EXPECT_NEAR(one(b).r, 0.0, 1e-12) << "kind " << kind;
+    }
+    {
+      SceneBuilder b;
+      b.light({0, 0, 0, -0.3f}, kWhite, additive(1), {10, -4, 4, 1}, {-4, 4, 20, 0});
+      EXPECT_NEAR(one(b).r, 1.0, 1e-9);
+    }
+    {  // fractional lightCount 1.5 evaluates slots 0 and 1
+      SceneBuilder b;
+      circle(b, 4);
+      circle(b, 4);
+      circle(b, 4);
+      b.set("lightCount", 1.5f);
+      EXPECT_NEAR(one(b).r, 2.0, 1e-9);
+    }
+  }
+}
+
+TEST(ReceiverReference, CustomPolygonNumberingPerForm) {
+  // Kind-5 lights in slots 2 and 6 with a sprite light in slot 4: polygons 0 and 1. The 3.00 form
+  // follows customTextureIndexArr (here swapped), the 1.00 form ignores it.
+  SceneBuilder b;
+  const auto none = [&] { b.light({0, 0, 0, 4}, kWhite, additive(0), {1, 0, 1, 0}, {0, 0, 0, 0}); };
+  none();
+  none();
+  b.light({0, 0, 0, 5}, {1, 0, 0, 1}, additive(1), {4, 0.5f, 1, 300}, {1, 0, 0, 0});
+  none();
+  b.light({0, 0, 0, 1}, kWhite, additive(1), {1, 0, 0.00001f, 1}, {0, 0, 1, 1});
+  none();
+  b.light({0, 0, 0, 5}, {0, 1, 0, 1}, additive(1), {3, 0.5f, 1, 300}, {1, 0, 0, 0});
+  b.polygon(0, {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});  // square round the origin
+  b.polygon(1, {{100, 0}, {200, 0}, {150, 100}});               // triangle to the right
+  b.at(0, 0).at(150, 30).at(50, 50);
+  b.set("customTextureIndexArr", {1, 0, 0, 0});
+  const auto gl3 = shade_all(ShaderForm::Glsl300, b);
+  const auto gl1 = shade_all(ShaderForm::Glsl100, b);
+  // 1.00: red light → square, green light → triangle.
+  EXPECT_NEAR(gl1[0]->r, 1.0, 1e-9);
+  EXPECT_NEAR(gl1[1]->g, 1.0, 1e-9);
+  EXPECT_NEAR(gl1[2]->r + gl1[2]->g, 0.0, 1e-12);
+  // 3.00 with the swapped index: red light → triangle; the green one has 3 vertices of the square.
+  EXPECT_NEAR(gl3[1]->r, 1.0, 1e-9);
+  EXPECT_NEAR(gl3[0]->r, 0.0, 1e-12);
+  EXPECT_NEAR(gl3[0]->g, 1.0, 1e-9);
+}
+
+TEST(ReceiverReference, NormalMapLeansOffFlat) {
+  for (ShaderForm form : kForms) {
+    SceneBuilder b;
+    b.texture("normalMap", 1, 1, {128, 128, 255, 255}).set("useNormalMap", 1)
+        .light({0, 0, 0, 4}, kWhite, additive(1), {100, 0, 1, 0}, {1, 0, 0, 0})
+        .at(-50, -50).at(50, 50);
+    const auto c = shade_all(form, b);
+    // The normal leans 0.0055 towards +x, +y: lit only from a light on that side.
+    EXPECT_GT(c[0]->r, 0.003);
+    EXPECT_LT(c[0]->r, 0.0056);
+    EXPECT_NEAR(c[1]->r, 0.0, 1e-12);
+    b.set("useNormalMap", 0.9999f);
+    EXPECT_NEAR(shade_all(form, b)[1]->r, 1.0, 1e-12);
+  }
+}
+
+TEST(ReceiverReference, UnknownNamesAndSizesAreErrors) {
+  ReceiverUniforms u;
+  const double four[] = {1, 2, 3, 4};
+  EXPECT_EQ(set_receiver_uniform(u, "nope", std::span<const double>(four, 1)).message(), "unknown uniform 'nope'");
+  EXPECT_EQ(set_receiver_uniform(u, "lightCount", four).message(), "uniform 'lightCount' takes 1 values, got 4");
+  EXPECT_EQ(set_receiver_uniform(u, "ambientColor", std::span<const double>(four, 3)).message(),
+            "uniform 'ambientColor' takes 4 values, got 3");
+  EXPECT_TRUE(set_receiver_uniform(u, "customTextureIndexArr", four).ok());
+}
+
+}  // namespace
+}  // namespace orvanta::lighting
