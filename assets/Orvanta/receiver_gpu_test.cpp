@@ -239,28 +239,11 @@ class ReceiverGpu : public render::testing::GpuTest {
   }
 };
 
-// --- open, to be closed before the receiver effect goes into the scene ------------------------
-// In the 3.00 form, texels read through linear filtering (sprite lights, normal maps) differ from
-// the reference by up to ~4e-4 relative (llvmpipe's fixed-point filter weights): those cases need
-// a tolerance of their own; one light-id case (33) reads another bit than the reference expects.
-// These are skipped, with the reason, until then. (The 1.00 form's looser tolerance covers them.)
-#define ORVANTA_SKIP_OPEN_FORM(form_to_skip, why) \
-  if (form() == render::ShaderForm::form_to_skip) GTEST_SKIP() << why
-
-TEST_P(ReceiverGpu, PointLightsMatchTheReference) {
-  run(point_cases());
-}
-TEST_P(ReceiverGpu, ShapeLightsMatchTheReference) {
-  ORVANTA_SKIP_OPEN_FORM(Glsl300, "open: sprite-light texels through linear filtering need their own tolerance");
-  run(shape_cases());
-}
-TEST_P(ReceiverGpu, SwitchesShadowsAndMacrosMatchTheReference) {
-  ORVANTA_SKIP_OPEN_FORM(Glsl300, "open: normal-map texels through linear filtering need their own tolerance");
-  run(switch_cases());
-}
+TEST_P(ReceiverGpu, PointLightsMatchTheReference) { run(point_cases()); }
+TEST_P(ReceiverGpu, ShapeLightsMatchTheReference) { run(shape_cases()); }
+TEST_P(ReceiverGpu, SwitchesShadowsAndMacrosMatchTheReference) { run(switch_cases()); }
 
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
-  ORVANTA_SKIP_OPEN_FORM(Glsl300, "open: light id 33 reads another shadow bit than the reference expects");
   auto effect = probe::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
   // Exponent 2.5 on a circle band: 0.5² in 3.00, 0.5³ in 1.00. Swapped customTextureIndexArr:
