@@ -1,0 +1,68 @@
+// LightReceiver: marks the 2D renderer on its node as lit. The lighting system (lighting_system.h)
+// gives that renderer its own instance of the receiver effect and fills it every frame with the
+// lights whose _lightToLayers shares a bit with this receiver's _receiveLayer.
+//
+// Stored fields, in order: _normalMapOnOff (false), _receiveLayer (1), _normalMap (a texture,
+// none). The receive layer 1 shares bit 0 with the lights' default _lightToLayers (1) and with
+// the masks 3 and 5, so a receiver that stores no layer is lit by every light that stores none.
+// The class id is provisional until the stored scene's id is known.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "assets/Orvanta/light_selection.h"
+#include "engine/core/asset.h"
+#include "engine/core/component.h"
+#include "engine/render/device.h"
+
+namespace orvanta::engine {
+class ClassRegistry;
+class Renderer2D;
+}  // namespace orvanta::engine
+namespace orvanta::render {
+class MaterialInstance;
+}
+
+namespace orvanta::lighting {
+
+inline constexpr const char* kLightReceiverClassId = "LightReceiver";
+
+// useNormalMap: only with the global switch on, the receiver's flag on and a map set.
+constexpr bool use_normal_map(bool normal_map_switch, bool normal_map_on_off, bool has_normal_map) {
+  return normal_map_switch && normal_map_on_off && has_normal_map;
+}
+
+class LightReceiver : public engine::Component {
+ public:
+  bool normal_map_on_off() const { return normal_map_on_off_; }
+  void set_normal_map_on_off(bool on) { normal_map_on_off_ = on; }
+  std::uint32_t receive_layer() const { return receive_layer_; }
+  void set_receive_layer(std::uint32_t mask) { receive_layer_ = mask; }
+  const engine::AssetRef& normal_map() const { return normal_map_; }
+  void set_normal_map(engine::AssetRef map) { normal_map_ = std::move(map); }
+  // The normal map's GPU texture: a resolved cc.Texture2D (or the texture of a sprite frame);
+  // null when there is none.
+  render::TextureHandle normal_map_texture() const;
+
+  // --- run time, owned by the lighting system ---
+  LightChooser& chooser() { return chooser_; }
+  // The receiver-effect instance given to this node's renderer, or nullptr before the first frame.
+  const std::shared_ptr<render::MaterialInstance>& instance() const { return instance_; }
+  void set_instance(std::shared_ptr<render::MaterialInstance> instance) { instance_ = std::move(instance); }
+
+  static void register_class(engine::ClassRegistry& classes);
+
+ protected:
+  void on_disable() override;
+
+ private:
+  bool normal_map_on_off_ = false;
+  std::uint32_t receive_layer_ = 1;
+  engine::AssetRef normal_map_;
+
+  LightChooser chooser_;
+  std::shared_ptr<render::MaterialInstance> instance_;
+};
+
+}  // namespace orvanta::lighting

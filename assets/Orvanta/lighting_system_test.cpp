@@ -1,0 +1,173 @@
+// The lighting system: stored fields and their defaults, the normal-map decision, and in both
+// shader forms the per-frame update drawing a white sprite receiver under one point light.
+#include "assets/Orvanta/lighting_system.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "assets/Orvanta/light_receiver.h"
+#include "assets/Orvanta/light_source.h"
+#include "engine/core/class_registry.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/loader/assets.h"
+#include "engine/render/material.h"
+#include "engine/render/test_support/gpu_test.h"
+#include "engine/renderers/camera.h"
+#include "engine/renderers/scene_renderer.h"
+#include "engine/renderers/sprite.h"
+#include "engine/ui/ui_transform.h"
+
+namespace orvanta::lighting {
+namespace {
+
+TEST(LightingClasses, StoredFieldsInOrderWithTheirDefaults) {
+  engine::ClassRegistry classes;
+  LightReceiver::register_class(classes);
+  LightingSystem::register_class(classes);
+  struct Expect {
+    const char* class_id;
+    std::vector<std::string> fields;
+  };
+  for (const Expect& e : {Expect{kLightReceiverClassId, {"_normalMapOnOff", "_receiveLayer", "_normalMap"}},
+                          Expect{kLightingSystemClassId,
+                                 {"_enableShadow", "_ambientColor", "dynamicShadowMapCamera", "lightReceiverEffect"}}}) {
+    const engine::ClassInfo* info = classes.find(e.class_id);
+    ASSERT_NE(info, nullptr) << e.class_id;
+    std::vector<std::string> names;
+    for (const auto& f : info->fields) names.push_back(f.name);
+    EXPECT_EQ(names, e.fields) << e.class_id;
+  }
+  const LightReceiver receiver;
+  const LightSource light;
+  EXPECT_FALSE(receiver.normal_map_on_off());
+  EXPECT_TRUE(layers_match(light.light_to_layers(), receiver.receive_layer()));
+  for (std::uint32_t mask : {3u, 5u}) EXPECT_TRUE(layers_match(mask, receiver.receive_layer())) << mask;
+  const LightingSystem system;
+  EXPECT_FALSE(system.enable_shadow());
+  EXPECT_EQ(system.ambient_color(), (engine::Color{255, 255, 255, 255}));
+  EXPECT_TRUE(system.lighting_on() && system.ambient_on() && system.normal_maps_on());
+}
+
+TEST(LightingClasses, NormalMapOnlyWithSwitchFlagAndMap) {
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool s = bits & 1, f = bits & 2, m = bits & 4;
+    EXPECT_EQ(use_normal_map(s, f, m), bits == 7) << bits;
+  }
+}
+
+
+using Px = std::array<std::uint8_t, 4>;
+
+class LightingSystemGpuTest : public render::testing::GpuTest {
+ protected:
+  static constexpr int kSize = 64;
+
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::ifstream in(ORVANTA_RECEIVER_EFFECT_FILE, std::ios::binary);
+    ASSERT_TRUE(in) << ORVANTA_RECEIVER_EFFECT_FILE;
+    std::stringstream text;
+    text << in.rdbuf();
+    effect_ = parse(text.str(), "light-receiver.effect");
+    ASSERT_NE(effect_, nullptr);
+    target_ = make_target(kSize, kSize);
+    auto image = std::make_shared<loader::ImageAsset>(2, 2, std::vector<std::uint8_t>(16, 255));
+    auto texture = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{2, 2}, device().white_texture());
+    white_ = std::make_shared<loader::SpriteFrameAsset>(texture, loader::SpriteFrameAsset::Rect{0, 0, 2, 2},
+                                                        glm::vec2(2, 2));
+    auto renderer = engine::SceneRenderer::create(device(), nullptr);
+    ASSERT_TRUE(renderer.ok()) << renderer.message();
+    renderer_ = std::move(*renderer);
+    director_ = std::make_unique<engine::Director>();
+    renderer_->install(*director_, nullptr);
+  }
+  void TearDown() override {
+    director_.reset();
+    renderer_.reset();
+    GpuTest::TearDown();
+  }
+
+  // Camera over world (0, 0)-(64, 64), a white 64 × 64 sprite receiver, a point light of outer
+  // radius 20 at the centre and the lighting system.
+  void build(std::uint32_t receive_layer) {
+    auto scene = std::make_unique<engine::Scene>("test");
+    engine::Node& root = scene->root();
+    engine::Node& cam = root.create_child("Camera");
+    cam.set_position({kSize / 2.0f, kSize / 2.0f, 0});
+    engine::Camera& c = cam.add_component<engine::Camera>();
+    c.set_ortho_height(kSize / 2.0f);
+    c.set_clear_color({0, 0, 0, 255});
+    c.set_target(target_);
+
+    engine::Node& sprite = root.create_child("receiver");
+    sprite.set_position({kSize / 2.0f, kSize / 2.0f, 0});
+    sprite.add_component<engine::UITransform>().set_content_size({kSize, kSize});
+    auto& s = sprite.add_component<engine::Sprite>();
+    s.set_size_mode(engine::SpriteSizeMode::Custom);
+    s.set_sprite_frame(white_);
+    receiver_ = &sprite.add_component<LightReceiver>();
+    receiver_->set_receive_layer(receive_layer);
+
+    engine::Node& light = root.create_child("light");
+    light.set_position({kSize / 2.0f, kSize / 2.0f, 0});
+    light.add_component<LightSource>().set_outer_radius(20);
+
+    system_ = &root.create_child("Lighting2DSystem").add_component<LightingSystem>();
+    system_->set_receiver_effect(effect_);
+    if (!glsl300()) system_->set_selection_limits({kMaxLights, kMaxCustomPolygonsGles2});
+    director_->run_scene(std::move(scene));
+  }
+  Px pixel(int x, int y) {
+    auto p = device().read_pixels(target_, {x, y, 1, 1});
+    EXPECT_TRUE(p.ok()) << p.message();
+    return p ? p->at(0, 0) : Px{};
+  }
+
+  std::shared_ptr<const render::Effect> effect_;
+  render::RenderTargetHandle target_;
+  std::shared_ptr<loader::SpriteFrameAsset> white_;
+  std::unique_ptr<engine::SceneRenderer> renderer_;
+  std::unique_ptr<engine::Director> director_;
+  LightReceiver* receiver_ = nullptr;
+  LightingSystem* system_ = nullptr;
+};
+
+TEST_P(LightingSystemGpuTest, WhiteSpriteUnderOnePointLight) {
+  constexpr int kAmbient = 102;  // 0.4 × white
+  struct Case {
+    const char* name;
+    std::uint32_t receive_layer;
+    bool lighting;
+    int centre_min, centre_max, corner;  // red channel
+  };
+  const Case cases[] = {
+      {"lit at the centre, ambient far away", 1, true, kAmbient + 60, 255, kAmbient},
+      {"no shared layer bit: ambient only", 2, true, kAmbient - 2, kAmbient + 2, kAmbient},
+      {"lighting off: its own colour", 1, false, 255, 255, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    build(c.receive_layer);
+    system_->set_lighting_on(c.lighting);
+    director_->tick(1 / 60.0f);
+    ASSERT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    ASSERT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    ASSERT_NE(receiver_->instance(), nullptr);
+    EXPECT_EQ(receiver_->node().get_component<engine::Sprite>()->material_instance(), receiver_->instance().get());
+    const Px centre = pixel(kSize / 2, kSize / 2), corner = pixel(1, 1);
+    EXPECT_GE(centre[0], c.centre_min);
+    EXPECT_LE(centre[0], c.centre_max);
+    EXPECT_NEAR(corner[0], c.corner, 2);
+    EXPECT_EQ(centre[0], centre[2]);  // white light on a white sprite stays grey
+  }
+}
+
+INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);
+
+}  // namespace
+}  // namespace orvanta::lighting
