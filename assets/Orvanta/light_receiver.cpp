@@ -1,6 +1,7 @@
 #include "assets/Orvanta/light_receiver.h"
 
 #include "engine/core/class_registry.h"
+#include "engine/core/console.h"
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
 #include "engine/render/material.h"
@@ -12,6 +13,17 @@ render::TextureHandle LightReceiver::normal_map_texture() const {
   if (const auto* texture = normal_map_.as<loader::TextureAsset>()) return texture->handle();
   if (const auto* frame = normal_map_.as<loader::SpriteFrameAsset>()) return frame->texture().handle();
   return {};
+}
+
+void LightReceiver::report_drop(const std::string& message) const {
+  engine::console_warn((has_node() ? node().path() + ": " : std::string()) + message);
+}
+
+void LightReceiver::report_sprite_texture_conflict(std::size_t count) {
+  if (texture_conflict_reported_) return;
+  texture_conflict_reported_ = true;
+  report_drop("sprite lights dropped: " + std::to_string(count) +
+              " take their frames from another texture than the receiver's first sprite light");
 }
 
 void LightReceiver::on_disable() {

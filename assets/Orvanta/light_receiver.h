@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "assets/Orvanta/light_selection.h"
 #include "engine/core/asset.h"
@@ -47,6 +49,9 @@ class LightReceiver : public engine::Component {
 
   // --- run time, owned by the lighting system ---
   LightChooser& chooser() { return chooser_; }
+  // Says once on the console that `count` chosen sprite lights were left out because their
+  // frames lie in another texture than the one this receiver binds.
+  void report_sprite_texture_conflict(std::size_t count);
   // The receiver-effect instance given to this node's renderer, or nullptr before the first frame.
   const std::shared_ptr<render::MaterialInstance>& instance() const { return instance_; }
   void set_instance(std::shared_ptr<render::MaterialInstance> instance) { instance_ = std::move(instance); }
@@ -57,11 +62,15 @@ class LightReceiver : public engine::Component {
   void on_disable() override;
 
  private:
+  void report_drop(const std::string& message) const;
+
   bool normal_map_on_off_ = false;
   std::uint32_t receive_layer_ = 1;
   engine::AssetRef normal_map_;
 
-  LightChooser chooser_;
+  // Drops are told once on the console, with the receiver's node path.
+  LightChooser chooser_{[this](const DropReport& report) { report_drop(report.message); }};
+  bool texture_conflict_reported_ = false;
   std::shared_ptr<render::MaterialInstance> instance_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -57,7 +58,8 @@ glm::vec4 to_vec4(const Vec4f& v) { return {v.x, v.y, v.z, v.w}; }
 
 // Writes the packed blocks and PARAMS by member name; stops at the first error.
 render::Status write_blocks(render::MaterialInstance& m, const LightUniformsBlock& u, const LightParametricBlock& p,
-                            const ParamsBlock& params, render::TextureHandle normal_map) {
+                            const ParamsBlock& params, render::TextureHandle normal_map,
+                            render::TextureHandle sprite_light_texture) {
   const render::Status steps[] = {
       write_array(m, "lightPositionsArr", u.lightPositionsArr),
       write_array(m, "lightColorsArr", u.lightColorsArr),
@@ -78,10 +80,51 @@ render::Status write_blocks(render::MaterialInstance& m, const LightUniformsBloc
       m.set_float("inEditMode", params.inEditMode),
       m.set_float("customPolygonCount", params.customPolygonCount),
       m.set_texture("normalMap", normal_map),
+      m.set_texture("spriteLightTexture", sprite_light_texture),
   };
   for (const render::Status& s : steps)
     if (!s.ok()) return s;
   return {};
+}
+
+// A sprite light's frame: where it lies in its texture, and that texture. A sprite light without
+// a frame shows the whole of the effect's default texture (white): its rectangle lights evenly.
+struct SpriteFrameView {
+  glm::vec2 uv_origin{0, 0}, uv_size{1, 1};
+  render::TextureHandle texture;
+};
+
+SpriteFrameView sprite_frame_of(const LightSource& light) {
+  SpriteFrameView v;
+  if (const auto* frame = light.light_sprite_frame().as<loader::SpriteFrameAsset>()) {
+    v.uv_origin = frame->uv_min();
+    v.uv_size = frame->uv_max() - frame->uv_min();
+    v.texture = frame->texture().handle();
+  }
+  return v;
+}
+
+// One receiver binds one sprite-light texture: that of the first chosen sprite light. Chosen
+// sprite lights whose frame lies in another texture are taken out (and the receiver says so once).
+render::TextureHandle keep_one_sprite_texture(std::span<const LightInput> lights,
+                                              std::span<const render::TextureHandle> textures,
+                                              std::vector<std::uint32_t>& chosen, LightReceiver& receiver) {
+  render::TextureHandle bound;
+  bool have = false;
+  std::size_t dropped = 0;
+  std::erase_if(chosen, [&](std::uint32_t i) {
+    if (decode_kind_code(lights[i].kind_code) != LightKind::Sprite) return false;
+    if (!have) {
+      have = true;
+      bound = textures[i];
+      return false;
+    }
+    if (textures[i] == bound) return false;
+    ++dropped;
+    return true;
+  });
+  if (dropped) receiver.report_sprite_texture_conflict(dropped);
+  return bound;
 }
 
 }  // namespace
@@ -95,9 +138,20 @@ render::Status update_receivers(engine::Node& root, const std::shared_ptr<const 
   if (!effect) return render::Error{render::ErrorCode::InvalidArgument, "LightingSystem: no light-receiver effect"};
 
   std::vector<LightInput> lights;
+  std::vector<render::TextureHandle> sprite_textures;
   lights.reserve(sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i)
-    lights.push_back(sources[i]->snapshot(i < 32 ? static_cast<std::uint32_t>(i) : 0));
+  sprite_textures.reserve(sources.size());
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    const std::uint32_t id = i < 32 ? static_cast<std::uint32_t>(i) : 0;
+    if (sources[i]->kind() == LightKind::Sprite) {
+      const SpriteFrameView frame = sprite_frame_of(*sources[i]);
+      lights.push_back(sources[i]->snapshot(id, frame.uv_origin, frame.uv_size));
+      sprite_textures.push_back(frame.texture);
+    } else {
+      lights.push_back(sources[i]->snapshot(id));
+      sprite_textures.push_back({});
+    }
+  }
 
   render::Status first;
   std::vector<std::uint32_t> chosen;
@@ -113,6 +167,7 @@ render::Status update_receivers(engine::Node& root, const std::shared_ptr<const 
 
     receiver->chooser().choose(lights, {receiver->receive_layer(), world_bounds(receiver->node())}, settings.limits,
                                chosen);
+    const render::TextureHandle sprite_texture = keep_one_sprite_texture(lights, sprite_textures, chosen, *receiver);
     ParamsBlock params;
     pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     const engine::Color a = settings.ambient_color;
@@ -126,7 +181,7 @@ render::Status update_receivers(engine::Node& root, const std::shared_ptr<const 
     const bool use_map = use_normal_map(settings.normal_maps, receiver->normal_map_on_off(), static_cast<bool>(map));
     params.useNormalMap = use_map ? 1.0f : 0.0f;
     render::Status s = write_blocks(*receiver->instance(), uniforms, parametric, params,
-                                    use_map ? map : render::TextureHandle{});
+                                    use_map ? map : render::TextureHandle{}, sprite_texture);
     if (!s.ok() && first.ok())
       first = render::Error{s.error().code, receiver->node().path() + ": LightReceiver: " + s.message()};
   }
@@ -139,7 +194,7 @@ std::shared_ptr<const render::Effect> LightingSystem::receiver_effect() const {
   return nullptr;
 }
 
-render::Status LightingSystem::update() {
+render::Status LightingSystem::update_now() {
   engine::Scene* scene = has_node() ? node().scene() : nullptr;
   if (!scene) return {};
   last_status_ = update_receivers(scene->root(), receiver_effect(), settings_);
@@ -150,7 +205,7 @@ void LightingSystem::on_enable() {
   engine::Scene* scene = node().scene();
   director_ = scene ? scene->director() : nullptr;
   if (!director_) return;
-  step_ = director_->add_step(engine::FrameStage::Prepare, [this](engine::Director&, float) { (void)update(); });
+  step_ = director_->add_step(engine::FrameStage::Prepare, [this](engine::Director&, float) { (void)update_now(); });
 }
 
 void LightingSystem::on_disable() {

@@ -6,7 +6,9 @@
 //   2. for every enabled LightReceiver whose node has a Renderer2D: give the renderer its own
 //      instance of the receiver effect (once), choose its lights (layer rule, then the
 //      receiver's LightChooser against its world bounds), pack them and write the three blocks
-//      by member name, the switches, the ambient term and the normal map.
+//      by member name, the switches, the ambient term, the normal map and the sprite-light
+//      texture (that of the first chosen sprite light's frame; sprite lights of other textures
+//      are left out for that receiver, which says so once on the console).
 // Shadows are not drawn yet: shadowOnOff is always 0 and inEditMode 0.
 //
 // Stored fields, in order: _enableShadow (false), _ambientColor (white), dynamicShadowMapCamera
@@ -72,7 +74,7 @@ class LightingSystem : public engine::Component {
   std::shared_ptr<const render::Effect> receiver_effect() const;
 
   // Runs one frame's update over the scene this component's node is in.
-  render::Status update();
+  render::Status update_now();
   const render::Status& last_status() const { return last_status_; }
 
   static void register_class(engine::ClassRegistry& classes);

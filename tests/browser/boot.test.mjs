@@ -18,7 +18,7 @@ const SPLASH_BACKGROUND = [4, 9, 10];
 const PAGE_BACKGROUND = [51, 51, 51];
 const WIDTH = 1200;
 const HEIGHT = 900;
-const UNKNOWN_CLASS = '3f8b2gb2MdDmLKfS4MVBLC+';
+const UNKNOWN_CLASS = '9z9NotCompiledIn0000000+';
 
 let server;
 let settings;

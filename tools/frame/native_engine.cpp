@@ -13,11 +13,12 @@
 #include "engine/core/node.h"
 #include "engine/loader/asset_library.h"
 #include "engine/loader/assets.h"
+#include "assets/Orvanta-samples/app_classes.h"
+#include "engine/loader/builtin_check.h"
 #include "engine/loader/bundle_classes.h"
 #include "engine/loader/effect_settings.h"
 #include "engine/loader/settings.h"
 #include "engine/platform/native/egl_context.h"
-#include "engine/platform/web/boot/compiled_bundle_classes.h"
 #include "engine/render/device.h"
 #include "engine/renderers/renderer_classes.h"
 #include "engine/renderers/scene_renderer.h"
@@ -192,7 +193,8 @@ Result<std::unique_ptr<NativeEngine>> NativeEngine::open(const std::string& web_
       return Error{"settings: engine.customLayers: " + s.error()};
   engine::register_ui_classes(e.classes);
   engine::register_renderer_classes(e.classes);
-  boot::add_compiled_bundle_classes(e.bundle_classes);
+  app::register_engine_classes(e.classes);
+  app::add_compiled_bundle_classes(e.bundle_classes);
   e.view = std::make_unique<engine::View>(e.settings.design, glm::vec2(width, height));
   engine::install_ui_layout(e.director, *e.view);
 
@@ -202,8 +204,11 @@ Result<std::unique_ptr<NativeEngine>> NativeEngine::open(const std::string& web_
   if (!effects) return Error{effects.error()};
   e.effects = std::move(*effects);
 
-  for (const std::string name : {"internal", "main"})
+  for (const std::string name : {"internal", "main"}) {
     if (Status s = e.load_bundle(root, name); !s) return Error{s.error()};
+    if (name == "internal")
+      if (Status s = loader::check_builtin_bundle(*e.assets, e.settings, e.effects); !s) return Error{s.error()};
+  }
 
   const auto* material_entry = e.effects.find(loader::effect_roles::kSpriteMaterial);
   auto material = material_entry ? e.assets->find_as<loader::MaterialAsset>(material_entry->uuid) : nullptr;
@@ -225,7 +230,9 @@ Result<std::unique_ptr<engine::Scene>> NativeEngine::load_launch_scene() const {
   const std::string& url = impl_->settings.launch_scene;
   if (url.empty()) return Error{"settings: launch.launchScene is empty: there is no scene to run"};
   if (!impl_->assets->has_scene(url)) return Error{"scene \"" + url + "\": no loaded bundle registers it"};
-  return impl_->assets->load_scene(url, impl_->classes);
+  auto scene = impl_->assets->load_scene(url, impl_->classes);
+  if (scene) app::prepare_scene(**scene, impl_->device->caps());
+  return scene;
 }
 
 void NativeEngine::run(std::unique_ptr<engine::Scene> scene) { impl_->director.run_scene(std::move(scene)); }

@@ -183,6 +183,20 @@ function readManifest(root, bundle) {
     uuids.add(a.uuid);
     if (a.wrap !== undefined && !['clamp', 'repeat'].includes(a.wrap)) throw new PackError(`pack: ${at}: "wrap" must be clamp or repeat`);
     if (a.filter !== undefined && !['linear', 'nearest'].includes(a.filter)) throw new PackError(`pack: ${at}: "filter" must be linear or nearest`);
+    if (a.frames !== undefined) {
+      if (a.type !== 'cc.ImageAsset' || !Array.isArray(a.frames)) throw new PackError(`pack: ${at}: "frames" must be a list, on an image`);
+      a.frames.forEach((f, j) => {
+        const fat = `${at}: frames[${j}]`;
+        if (!isObject(f) || typeof f.name !== 'string' || !f.name) throw new PackError(`pack: ${fat}: "name" is missing`);
+        if (typeof f.id !== 'string' || !/^[0-9a-f]{5}$/.test(f.id) || [TEXTURE, SPRITE_FRAME].includes(f.id)) {
+          throw new PackError(`pack: ${fat}: "id" must be five lower-case hex digits, not ${TEXTURE} or ${SPRITE_FRAME}`);
+        }
+        if (!Array.isArray(f.rect) || f.rect.length !== 4 || !f.rect.every((v) => Number.isInteger(v) && v >= 0) || !f.rect[2] || !f.rect[3]) {
+          throw new PackError(`pack: ${fat}: "rect" must be [x, y, width, height] in whole pixels, with a size`);
+        }
+        if (a.frames.findIndex((g) => g.id === f.id || g.name === f.name) !== j) throw new PackError(`pack: ${fat}: its name or id is used twice`);
+      });
+    }
     if (a.type === 'cc.SceneAsset' && (typeof a.url !== 'string' || typeof a.path !== 'string')) {
       throw new PackError(`pack: ${at}: a scene needs its "url" and "path"`);
     }
@@ -263,6 +277,14 @@ function buildBundle(root, manifest, known) {
         rect: [0, 0, image.width, image.height],
         originalSize: [image.width, image.height],
       });
+      // Named frames of an atlas: "<uuid>@<id>", each a rectangle of the one texture.
+      for (const f of a.frames ?? []) {
+        const [x, y, w, h] = f.rect;
+        if (x + w > image.width || y + h > image.height) {
+          fail(a.source, `the frame "${f.name}" [${f.rect.join(', ')}] reaches beyond the ${image.width} × ${image.height} image`);
+        }
+        add(`${a.uuid}@${f.id}`, 'cc.SpriteFrame', f.name, { texture: ref(`${a.uuid}@${TEXTURE}`), rect: f.rect, originalSize: [w, h] });
+      }
       native(a.uuid, `native/${prefix}/${a.uuid}.png`, bytes);
     } else if (a.type === 'cc.TTFFont') {
       const bytes = readSource(root, a.source);

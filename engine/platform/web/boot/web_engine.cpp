@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <set>
 
-#include "engine/platform/web/boot/compiled_bundle_classes.h"
+#include "assets/Orvanta-samples/app_classes.h"
+#include "engine/loader/builtin_check.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_classes.h"
 #include "engine/ui/ui_classes.h"
@@ -69,7 +70,8 @@ Status WebEngine::boot(std::string_view settings_json, int canvas_width, int can
 
   engine::register_ui_classes(classes_);
   engine::register_renderer_classes(classes_);
-  add_compiled_bundle_classes(bundle_classes_);
+  app::register_engine_classes(classes_);
+  app::add_compiled_bundle_classes(bundle_classes_);
 
   view_ = std::make_unique<engine::View>(settings_.design, glm::vec2(canvas_width, canvas_height));
   device_->set_window_size(canvas_width, canvas_height);
@@ -112,34 +114,8 @@ Status WebEngine::finish_bundle(std::string_view bundle) {
   if (Status s = assets_->finish_bundle(bundle); !s) return s;
   if (bundle != "internal") return {};
 
-  // The built-in bundle must hold exactly what the settings name, and what effect.bin names.
-  const loader::BundleConfig& config = *assets_->config("internal");
-  const std::set<std::string> held(config.uuids.begin(), config.uuids.end());
-  const std::set<std::string> named(settings_.builtin_assets.begin(), settings_.builtin_assets.end());
-  for (const std::string& id : settings_.builtin_assets)
-    if (!held.count(id))
-      return Error{"settings: engine.builtinAssets names \"" + id + "\", which bundle internal does not hold"};
-  for (const std::string& id : config.uuids)
-    if (!named.count(id))
-      return Error{"settings: engine.builtinAssets does not name \"" + id + "\" of bundle internal"};
   if (!effect_settings_read_) return Error{"effect.bin: not read before bundle internal"};
-  for (const loader::EffectSettingsEntry& e : effect_settings_.entries) {
-    auto asset = assets_->find(e.uuid);
-    const std::string where = "effect.bin: " + e.role + " \"" + e.name + "\" (" + e.uuid + ")";
-    if (!asset || !held.count(e.uuid)) return Error{where + ": not in bundle internal"};
-    if (std::string_view(e.role).ends_with("-effect")) {
-      auto* effect = dynamic_cast<const loader::EffectAsset*>(asset.get());
-      if (!effect || effect->name() != e.name) return Error{where + ": bundle internal holds no effect of that name there"};
-    } else if (std::string_view(e.role).ends_with("-material")) {
-      auto* material = dynamic_cast<const loader::MaterialAsset*>(asset.get());
-      if (!material || material->name() != e.name)
-        return Error{where + ": bundle internal holds no material of that name there"};
-    }
-  }
-  for (std::string_view role : {loader::effect_roles::kSplashEffect, loader::effect_roles::kSpriteEffect,
-                                loader::effect_roles::kSpriteMaterial})
-    if (!effect_settings_.find(role)) return Error{"effect.bin: names no " + std::string(role)};
-  return {};
+  return loader::check_builtin_bundle(*assets_, settings_, effect_settings_);
 }
 
 Status WebEngine::make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids) {
@@ -214,6 +190,7 @@ FramePhase WebEngine::frame(double now_ms) {
         device_->clear({render::kClearColorBit, {0, 0, 0, 0}}, {0, 0, w, h});
         return FramePhase::Failed;
       }
+      app::prepare_scene(**scene, device_->caps());
       director_.run_scene(std::move(*scene));
       pointers_.release_all();
       last_frame_ms_ = now_ms;
