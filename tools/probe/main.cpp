@@ -1,6 +1,8 @@
 // orvanta-probe: runs the lighting shaders on the native GL for given inputs.
 //
 //   orvanta-probe shade [--effect PATH] < request.json
+//   orvanta-probe shadow-mesh < request.json      (commands.h)
+//   orvanta-probe shadow-map < request.json       (commands.h)
 //
 // The request: {"form": "gl3"|"gl1", "uniforms": {name: number | [n, ...] | [[x, y, z, w], ...]},
 // "textures": {name: {"width", "height", "rgba": [bytes, bottom row first]}}, "color": [r, g, b, a],
@@ -13,10 +15,12 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/native/egl_context.h"
+#include "tools/probe/commands.h"
 #include "tools/probe/shade_harness.h"
 
 namespace {
@@ -112,7 +116,9 @@ ShadeRequest parse_request(const json& doc, ShaderForm& form) {
 }
 
 int usage() {
-  std::cerr << "usage: orvanta-probe shade [--effect PATH] < request.json\n";
+  std::cerr << "usage: orvanta-probe shade [--effect PATH] < request.json\n"
+               "       orvanta-probe shadow-mesh < request.json\n"
+               "       orvanta-probe shadow-map < request.json\n";
   return 2;
 }
 
@@ -173,6 +179,12 @@ int shade(const std::string& effect_path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2) {
+    const std::string command = argv[1];
+    const std::vector<std::string> rest(argv + 2, argv + argc);
+    if (command == "shadow-mesh") return orvanta::probe::shadow_mesh_command(rest);
+    if (command == "shadow-map") return orvanta::probe::shadow_map_command(rest);
+  }
   if (argc < 2 || std::string(argv[1]) != "shade") return usage();
   std::string effect_path;
   for (int i = 2; i < argc; ++i) {
