@@ -36,13 +36,19 @@ bool have_front_end() { return std::filesystem::exists(std::string(ORVANTA_WEB_M
 
 const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE;
 
-TEST(FrameTool, FirstAreaMatchesGolden) {
+// Area 0 (three overlapping coloured point lights under the unlit title) and area 7 (two lights
+// whose layer masks reach one gecko each), as the native engine draws them after three frames.
+class FrameToolGolden : public ::testing::TestWithParam<int> {};
+
+TEST_P(FrameToolGolden, AreaMatchesGolden) {
   if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
   std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
-  const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/area0_1200x900.png";
+  const std::string name = "area" + std::to_string(GetParam()) + "_1200x900";
+  const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/" + name + ".png";
   std::filesystem::remove(out);
 
-  const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3 --area 0 --out " + out);
+  const ToolRun run =
+      run_tool(kWebMobile + " --size 1200x900 --frames 3 --area " + std::to_string(GetParam()) + " --out " + out);
   ASSERT_EQ(run.status, 0) << run.output;
   auto image = orvanta::platform::load_image(out);
   ASSERT_TRUE(image.ok()) << image.message();
@@ -50,10 +56,13 @@ TEST(FrameTool, FirstAreaMatchesGolden) {
   ASSERT_EQ(image->height, 900);
 
   const auto result = orvanta::engine::testing::compare_with_golden(
-      *image, std::string(ORVANTA_FRAME_TESTDATA) + "/area0_1200x900.png", ORVANTA_FRAME_OUTPUT_DIR,
-      "area0_1200x900", /*tolerance=*/3);
+      *image, std::string(ORVANTA_FRAME_TESTDATA) + "/" + name + ".png", ORVANTA_FRAME_OUTPUT_DIR, name,
+      /*tolerance=*/3);
   EXPECT_TRUE(result.matches) << result.message;
 }
+
+INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden, ::testing::Values(0, 7),
+                         [](const ::testing::TestParamInfo<int>& info) { return "Area" + std::to_string(info.param); });
 
 struct BadArguments {
   const char* name;

@@ -251,21 +251,30 @@ engine::Scene* NativeEngine::scene() const { return impl_->director.scene(); }
 
 namespace {
 engine::Node* game_objects(const engine::Scene* scene) { return scene ? scene->find("Canvas/GameObjects") : nullptr; }
+
+// The areas are the leading children of GameObjects named "area_..."; the content that stands
+// free of them follows.
+std::vector<const engine::Node*> areas_of(const engine::Scene* scene) {
+  std::vector<const engine::Node*> areas;
+  if (const engine::Node* objects = game_objects(scene))
+    for (const engine::Node* child : objects->children()) {
+      if (!child->name().starts_with("area_")) break;
+      areas.push_back(child);
+    }
+  return areas;
+}
 }  // namespace
 
-int NativeEngine::area_count() const {
-  const engine::Node* areas = game_objects(scene());
-  return areas ? static_cast<int>(areas->children().size()) : 0;
-}
+int NativeEngine::area_count() const { return static_cast<int>(areas_of(scene()).size()); }
 
 Result<glm::vec2> NativeEngine::area_centre(int index) const {
-  const engine::Node* areas = game_objects(scene());
-  if (!areas) return Error{"scene: no node Canvas/GameObjects"};
-  const int count = static_cast<int>(areas->children().size());
+  if (!game_objects(scene())) return Error{"scene: no node Canvas/GameObjects"};
+  const std::vector<const engine::Node*> areas = areas_of(scene());
+  const int count = static_cast<int>(areas.size());
   if (index < 0 || index >= count)
     return Error{"area " + std::to_string(index) + ": the scene has " + std::to_string(count) + " areas (0 to " +
                  std::to_string(count - 1) + ")"};
-  const glm::vec3 p = areas->children()[static_cast<std::size_t>(index)]->position();
+  const glm::vec3 p = areas[static_cast<std::size_t>(index)]->position();
   return glm::vec2(p.x, p.y);
 }
 

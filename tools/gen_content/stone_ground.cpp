@@ -113,7 +113,7 @@ std::vector<Stone> place_stones() {
         const SinCos sc = sincos(angle);
         s.tilt = {sc.c * slope, sc.s * slope};
         s.mottling = random.uniform(0.09, 0.2);
-        s.dome = random.uniform(0.0025, 0.0045);
+        s.dome = random.uniform(0.006, 0.009);
         stones.push_back(s);
     }
     return stones;
@@ -227,7 +227,7 @@ ColourAndNormals draw_stone_ground() {
             heights.at(x, y) = s.height;
         }
     });
-    return {std::move(colour), normal_map(heights, 1.0, Edges::wrap)};
+    return {std::move(colour), normal_map(heights, 2.5, Edges::wrap)};
 }
 
 }  // namespace orvanta::content
