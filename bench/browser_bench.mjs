@@ -1,12 +1,15 @@
 // Start-up and per-frame cost of the front end in headless Chromium (software WebGL), beside the
-// same scene natively: start-up to the first scene frame, the launch scene's load and one frame
-// of the first content in WebAssembly, then the native figures from orvanta-scene-bench.
+// same scene natively: start-up to the first scene frame, the launch scene's load, one frame of
+// the first content and one lighting update (update_receivers over the running scene) in
+// WebAssembly, then the native figures from orvanta-scene-bench and, for the lighting update, how
+// many times the native time WebAssembly takes.
 // Usage: node bench/browser_bench.mjs   (after make build; part of make bench)
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { engineState, holdEngineModule, launchBrowser, openPage, repoRoot, startServer, waitForState } from '../tests/browser/harness.mjs';
 
 const RUNS = 3;
+const LIGHTING_UPDATES = 2000;
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -20,7 +23,8 @@ try {
     const firstSceneFrameMs = await page.evaluate(() => performance.now());
     startups.push(firstSceneFrameMs);
     if (run === RUNS - 1) {
-      wasm = await page.evaluate(() => window.__orvantaCc.game._engine.orvantaBench(20, 60));
+      wasm = await page.evaluate((updates) => window.__orvantaCc.game._engine.orvantaBench(20, 60, updates),
+                                 LIGHTING_UPDATES);
       const state = await engineState(page);
       if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
     }
@@ -29,16 +33,28 @@ try {
   startups.sort((a, b) => a - b);
   const native = JSON.parse(execFileSync(join(repoRoot, 'build', 'native', 'bench', 'orvanta-scene-bench'),
                                          ['--benchmark_format=json', '--benchmark_min_time=0.2'], { encoding: 'utf8' }));
+  // null for a benchmark that is missing or was skipped (its message is printed).
   const nativeMs = (name) => {
     const b = native.benchmarks.find((x) => x.name === name);
+    if (!b) return null;
+    if (b.error_occurred) {
+      console.log(`native ${name}: ${b.error_message}`);
+      return null;
+    }
     const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[b.time_unit];
     return b.real_time * scale;
   };
-  const row = (what, web, nat) => console.log(`${what.padEnd(34)} ${web.toFixed(3).padStart(10)} ms ${nat === null ? '' : nat.toFixed(3).padStart(10) + ' ms'}`);
+  const ms = (v) => (v === null || v < 0 ? 'n/a'.padStart(10) + '   ' : v.toFixed(3).padStart(10) + ' ms');
+  const row = (what, web, nat, extra = '') => console.log(`${what.padEnd(34)} ${ms(web)} ${nat === undefined ? '' : ms(nat)}${extra}`);
   console.log(`${''.padEnd(34)} ${'WebAssembly'.padStart(13)} ${'native'.padStart(13)}`);
-  row('start-up to first scene frame', startups[Math.floor(RUNS / 2)], null);
+  row('start-up to first scene frame', startups[Math.floor(RUNS / 2)], undefined);
   row('scene load', wasm.sceneLoadMs, nativeMs('BM_SceneLoad'));
   row('one frame of the first content', wasm.frameMs, nativeMs('BM_FirstAreaFrame'));
+  // The lighting update is pure CPU work on both sides: the ratio compares the compilers.
+  const lightingNative = nativeMs('BM_LightingUpdate_DemoScene');
+  const lightingRatio = wasm.lightingMs > 0 && lightingNative ? `   ${(wasm.lightingMs / lightingNative).toFixed(2)}× native` : '';
+  row('lighting update (update_receivers)', wasm.lightingMs, lightingNative, lightingRatio);
+  if (wasm.lightingMs < 0) console.log('(WebAssembly lighting update: the running scene has no LightingSystem)');
   console.log('(start-up includes the 2000 ms splash screen; software WebGL in the browser, llvmpipe natively)');
 } finally {
   await browser.close();

@@ -1,11 +1,19 @@
-// The demo scene natively, headless: reading the launch scene from bundles already loaded, and
-// one frame of the first area (layout, the scene renderer, the GPU finishing the frame) at the
-// design size. The front end must be built (make build); the engine is opened once per process.
+// The demo scene natively, headless: reading the launch scene from bundles already loaded, one
+// frame of the first area (layout, the scene renderer, the GPU finishing the frame) at the design
+// size, and the lighting system's per-frame update over the whole scene. The front end must be
+// built (make build); the engine is opened once per process.
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "assets/Orvanta/light_receiver.h"
+#include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/lighting_system.h"
+#include "engine/core/node.h"
+#include "engine/render/material.h"
+#include "engine/renderers/renderer_2d.h"
 #include "tools/frame/native_engine.h"
 
 namespace {
@@ -55,5 +63,83 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   e->director().end_scene();
 }
 BENCHMARK(BM_FirstAreaFrame)->Unit(benchmark::kMillisecond);
+
+// What the lighting update walks over, by its own rule: enabled components of active nodes, a
+// receiver only with a 2D renderer on its node.
+struct LightingCensus {
+  int lights = 0;
+  std::vector<const orvanta::lighting::LightReceiver*> receivers;
+};
+
+void count_lighting(const orvanta::engine::Node& node, LightingCensus& census) {
+  if (!node.active_in_hierarchy()) return;
+  for (const orvanta::engine::Component* c : node.components()) {
+    if (!c->enabled_in_hierarchy()) continue;
+    if (dynamic_cast<const orvanta::lighting::LightSource*>(c)) ++census.lights;
+    const auto* receiver = dynamic_cast<const orvanta::lighting::LightReceiver*>(c);
+    if (receiver && node.get_component<orvanta::engine::Renderer2D>()) census.receivers.push_back(receiver);
+  }
+  for (const orvanta::engine::Node* child : node.children()) count_lighting(*child, census);
+}
+
+// Light slots the update filled over all receivers (lightCount of each receiver's instance).
+int filled_slots(const LightingCensus& census) {
+  int slots = 0;
+  for (const auto* receiver : census.receivers) {
+    if (!receiver->instance()) continue;
+    if (auto count = receiver->instance()->get_floats("lightCount"); count && !count->empty())
+      slots += static_cast<int>((*count)[0]);
+  }
+  return slots;
+}
+
+// The lighting system's settings as the running scene has them. The selection limits are those of
+// the 3.00 form, the form the native engine's device runs.
+orvanta::lighting::LightingSettings settings_of(const orvanta::lighting::LightingSystem& system) {
+  orvanta::lighting::LightingSettings settings;
+  settings.lighting = system.lighting_on();
+  settings.ambient = system.ambient_on();
+  settings.normal_maps = system.normal_maps_on();
+  settings.ambient_color = system.ambient_color();
+  return settings;
+}
+
+// The demo scene's lighting update, whatever lights and receivers the stored scene holds: the
+// scene runs one frame first (components started, every receiver given its material instance),
+// then each iteration is one update_receivers() over the scene root.
+void BM_LightingUpdate_DemoScene(benchmark::State& state) {
+  auto* e = engine();
+  if (!e) return state.SkipWithError("the engine did not open");
+  auto scene = e->load_launch_scene();
+  if (!scene) return state.SkipWithError(scene.error().c_str());
+  e->run(std::move(*scene));
+  if (auto s = e->frame(); !s) return state.SkipWithError(s.error().c_str());
+  e->finish_gpu();
+
+  orvanta::engine::Node* node = e->scene()->find("LightSystemKeep/Lighting2DSystem");
+  auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
+  if (!system) {
+    e->director().end_scene();
+    return state.SkipWithError("the stored scene has no LightingSystem on LightSystemKeep/Lighting2DSystem yet");
+  }
+  const auto effect = system->receiver_effect();
+  const orvanta::lighting::LightingSettings settings = settings_of(*system);
+  orvanta::engine::Node& root = e->scene()->root();
+  LightingCensus census;
+  count_lighting(root, census);
+
+  for (auto _ : state) {
+    const orvanta::render::Status s = orvanta::lighting::update_receivers(root, effect, settings);
+    if (!s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      break;
+    }
+  }
+  state.counters["lights"] = census.lights;
+  state.counters["receivers"] = static_cast<double>(census.receivers.size());
+  state.counters["light_slots"] = filled_slots(census);
+  e->director().end_scene();
+}
+BENCHMARK(BM_LightingUpdate_DemoScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

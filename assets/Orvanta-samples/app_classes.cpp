@@ -1,10 +1,13 @@
 #include "assets/Orvanta-samples/app_classes.h"
 
+#include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "assets/Orvanta/polygon_collider.h"
+#include "assets/Orvanta/shadow_camera_link.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/loader/bundle_classes.h"
@@ -27,6 +30,9 @@ void add_compiled_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(lighting::kLightSourceClassId, &lighting::LightSource::register_class);
   catalogue.add(lighting::kLightReceiverClassId, &lighting::LightReceiver::register_class);
   catalogue.add(lighting::kLightingSystemClassId, &lighting::LightingSystem::register_class);
+  catalogue.add(lighting::kLightObstacleClassId, &lighting::LightObstacle::register_class);
+  catalogue.add(lighting::kShadowMapRendererClassId, &lighting::ShadowMapRenderer::register_class);
+  catalogue.add(lighting::kShadowCameraLinkClassId, &lighting::ShadowCameraLink::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {

@@ -30,12 +30,21 @@ float light_reach(const LightInput& l) {
   return 0;
 }
 
+namespace {
+// Distance from the light's position to the nearest point of the bounds (0 inside them).
+float distance_to(const LightInput& l, const WorldBounds& b) {
+  const float dx = std::max({b.min.x - l.position.x, 0.0f, l.position.x - b.max.x});
+  const float dy = std::max({b.min.y - l.position.y, 0.0f, l.position.y - b.max.y});
+  return std::hypot(dx, dy);
+}
+}  // namespace
+
+bool light_reaches(const LightInput& l, const WorldBounds& b) { return distance_to(l, b) < light_reach(l); }
+
 float light_strength_at(const LightInput& l, const WorldBounds& b) {
   const float reach = light_reach(l);
   if (reach <= 0) return 0;
-  const float dx = std::max({b.min.x - l.position.x, 0.0f, l.position.x - b.max.x});
-  const float dy = std::max({b.min.y - l.position.y, 0.0f, l.position.y - b.max.y});
-  const float distance = std::hypot(dx, dy);
+  const float distance = distance_to(l, b);
   if (distance >= reach) return 0;
   const float brightest = std::max({l.color.r, l.color.g, l.color.b}) / 255.0f;
   return std::max(l.intensity, 0.0f) * brightest * (1.0f - distance / reach);
@@ -48,6 +57,9 @@ void LightChooser::choose(std::span<const LightInput> lights, const ReceiverView
   int customs = 0;
   for (std::uint32_t i = 0; i < lights.size(); ++i) {
     if (!layers_match(lights[i].layers, receiver.receive_layer)) continue;
+    // A light that cannot reach the receiver would still cost every pixel a turn of the shader's
+    // loop (software rasterisers run its body for every slot, lit or not).
+    if (!light_reaches(lights[i], receiver.bounds)) continue;
     candidates_.push_back(i);
     if (decode_kind_code(lights[i].kind_code) == LightKind::ParametricCustomPolygon) ++customs;
   }

@@ -1,6 +1,7 @@
 // Light selection: which lights a receiver gets. The layer rule first: a light reaches a
 // receiver only when its _lightToLayers shares a bit with the receiver's _receiveLayer (a zero
-// on either side takes part in no pair). When more lights pass than the receiver's blocks hold
+// on either side takes part in no pair); then a light too far from the receiver's world bounds to
+// add anything there is left out. When more lights pass than the receiver's blocks hold
 // (20 slots, 16 custom polygons, 8 in the 1.00 form), the ones that contribute most at the
 // receiver are kept: their estimated strength at the receiver's world bounds. A LightChooser per
 // receiver remembers the last frame's choice and favours it, so that lights of nearly equal
@@ -48,6 +49,9 @@ struct SelectionLimits {
 // How far from its position a light can reach anything (world px); 0 for a light that gives
 // nothing (undecodable kind, a polygon of fewer than 3 vertices, a zero-sized rectangle).
 float light_reach(const LightInput& light);
+// Whether the light can add anything inside `bounds`: its position lies nearer to them than its
+// reach.
+bool light_reaches(const LightInput& light, const WorldBounds& bounds);
 // Estimated strength of a light at the nearest point of `bounds`: intensity × brightest colour
 // channel × (1 − distance / reach), 0 when the bounds lie beyond its reach.
 float light_strength_at(const LightInput& light, const WorldBounds& bounds);
@@ -65,8 +69,9 @@ class LightChooser {
   explicit LightChooser(DropHandler on_drop = {}) : on_drop_(std::move(on_drop)) {}
 
   // Fills `chosen` with indices into `lights`, ascending (so slots keep the gathering order).
-  // Within the limits every light that passes the layer rule is kept; beyond them the
-  // strongest at the receiver, with a bonus for the lights kept in the previous frame.
+  // Only lights that pass the layer rule and reach the receiver's bounds take part. Within the
+  // limits all of them are kept; beyond them the strongest at the receiver, with a bonus for
+  // the lights kept in the previous frame.
   void choose(std::span<const LightInput> lights, const ReceiverView& receiver, const SelectionLimits& limits,
               std::vector<std::uint32_t>& chosen);
 

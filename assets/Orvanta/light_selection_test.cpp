@@ -43,14 +43,45 @@ TEST(LayerRule, ALightReachesAReceiverOnlyThroughASharedBit) {
 
 TEST(Selection, WithinCapacityKeepsEveryPassingLightInGatheringOrder) {
   std::vector<LightInput> lights;
-  for (int i = 0; i < 22; ++i) lights.push_back(point_at(100 - i, {5000.0f * i, 0}, 300, i % 11 == 3 ? 2 : 1));
+  for (int i = 0; i < 22; ++i) lights.push_back(point_at(100 - i, {10.0f * i, 0}, 300, i % 11 == 3 ? 2 : 1));
   LightChooser chooser([](const DropReport&) { ADD_FAILURE() << "nothing is dropped"; });
   std::vector<std::uint32_t> chosen;
-  chooser.choose(lights, kReceiver, {}, chosen);  // 20 pass (two have mask 2), far or not
+  chooser.choose(lights, kReceiver, {}, chosen);  // 20 pass (two have mask 2)
   ASSERT_EQ(chosen.size(), 20u);
   EXPECT_TRUE(std::is_sorted(chosen.begin(), chosen.end()));
   EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 3u), 0);
   EXPECT_EQ(std::count(chosen.begin(), chosen.end(), 14u), 0);
+}
+
+// A light whose reach ends before the receiver's bounds adds nothing there and takes no slot;
+// one whose reach just crosses them does. Bounds are (−50, −50) to (50, 50).
+TEST(Selection, LightsThatCannotReachTheReceiverTakeNoSlot) {
+  struct Case {
+    const char* what;
+    LightInput light;
+    bool kept;
+  };
+  LightInput rect;
+  rect.kind_code = 3;
+  rect.rect_width = 200, rect.rect_height = 10, rect.falloff_range = 20;  // reach: half the diagonal of 240 × 50
+  LightInput beyond = rect, within = rect;
+  beyond.position = {50 + 123, 0};
+  within.position = {50 + 122, 0};
+  const Case cases[] = {
+      {"point light 1 px short", point_at(1, {351, 0}, 300), false},
+      {"point light 1 px into the bounds", point_at(1, {349, 0}, 300), true},
+      {"point light over the corner, diagonally out of reach", point_at(1, {50 + 213, 50 + 213}, 300), false},
+      {"point light over the corner, diagonally in reach", point_at(1, {50 + 211, 50 + 211}, 300), true},
+      {"rectangle light beyond its half diagonal", beyond, false},
+      {"rectangle light within its half diagonal", within, true},
+  };
+  for (const Case& c : cases) {
+    LightChooser chooser;
+    std::vector<std::uint32_t> chosen;
+    const std::vector<LightInput> lights = {c.light};
+    chooser.choose(lights, kReceiver, {}, chosen);
+    EXPECT_EQ(chosen.size(), c.kept ? 1u : 0u) << c.what;
+  }
 }
 
 TEST(Selection, OverCapacityKeepsTheStrongestAndReportsOnce) {

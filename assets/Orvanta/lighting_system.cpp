@@ -9,43 +9,23 @@
 #include <glm/vec4.hpp>
 
 #include "assets/Orvanta/light_packing.h"
+#include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/shadow_camera_link.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/class_registry.h"
+#include "engine/core/console.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/loader/assets.h"
 #include "engine/render/material.h"
+#include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_2d.h"
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::lighting {
 namespace {
-
-void gather(engine::Node& node, std::vector<const LightSource*>& lights, std::vector<LightReceiver*>& receivers) {
-  if (!node.active_in_hierarchy()) return;
-  for (engine::Component* c : node.components()) {
-    if (!c->enabled_in_hierarchy()) continue;
-    if (auto* light = dynamic_cast<const LightSource*>(c)) lights.push_back(light);
-    if (auto* receiver = dynamic_cast<LightReceiver*>(c)) receivers.push_back(receiver);
-  }
-  for (engine::Node* child : node.children()) gather(*child, lights, receivers);
-}
-
-// The world bounds of the node's content rect (a point at its origin without a UITransform).
-WorldBounds world_bounds(const engine::Node& node) {
-  engine::Rect r{0, 0, 0, 0};
-  if (const auto* t = node.get_component<engine::UITransform>()) r = t->local_rect();
-  const glm::mat4& m = node.world_matrix();
-  WorldBounds b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-  for (glm::vec2 corner : {glm::vec2(r.x, r.y), glm::vec2(r.x + r.width, r.y), glm::vec2(r.x, r.y + r.height),
-                           glm::vec2(r.x + r.width, r.y + r.height)}) {
-    const glm::vec4 w = m * glm::vec4(corner, 0, 1);
-    b.min = glm::min(b.min, glm::vec2(w));
-    b.max = glm::max(b.max, glm::vec2(w));
-  }
-  return b;
-}
 
 template <std::size_t N>
 render::Status write_array(render::MaterialInstance& m, const char* name, const Vec4f (&values)[N]) {
@@ -56,10 +36,11 @@ render::Status write_array(render::MaterialInstance& m, const char* name, const 
 
 glm::vec4 to_vec4(const Vec4f& v) { return {v.x, v.y, v.z, v.w}; }
 
-// Writes the packed blocks and PARAMS by member name; stops at the first error.
-render::Status write_blocks(render::MaterialInstance& m, const LightUniformsBlock& u, const LightParametricBlock& p,
-                            const ParamsBlock& params, render::TextureHandle normal_map,
-                            render::TextureHandle sprite_light_texture) {
+}  // namespace
+
+render::Status write_receiver_material(render::MaterialInstance& m, const LightUniformsBlock& u,
+                                       const LightParametricBlock& p, const ParamsBlock& params,
+                                       const ReceiverTextures& textures) {
   const render::Status steps[] = {
       write_array(m, "lightPositionsArr", u.lightPositionsArr),
       write_array(m, "lightColorsArr", u.lightColorsArr),
@@ -79,13 +60,60 @@ render::Status write_blocks(render::MaterialInstance& m, const LightUniformsBloc
       m.set_float("shadowOnOff", params.shadowOnOff),
       m.set_float("inEditMode", params.inEditMode),
       m.set_float("customPolygonCount", params.customPolygonCount),
-      m.set_texture("normalMap", normal_map),
-      m.set_texture("spriteLightTexture", sprite_light_texture),
+      m.set_texture("normalMap", textures.normal_map),
+      m.set_texture("spriteLightTexture", textures.sprite_light),
+      m.set_texture("shadowMap", textures.shadow_map),
   };
   for (const render::Status& s : steps)
     if (!s.ok()) return s;
   return {};
 }
+
+namespace {
+
+
+// What one frame's update finds in the scene, in tree order.
+struct SceneParts {
+  std::vector<const LightSource*> lights;
+  std::vector<LightReceiver*> receivers;
+  std::vector<const LightObstacle*> obstacles;
+};
+
+void gather(engine::Node& node, SceneParts& parts) {
+  if (!node.active_in_hierarchy()) return;
+  for (engine::Component* c : node.components()) {
+    if (!c->enabled_in_hierarchy()) continue;
+    if (auto* light = dynamic_cast<const LightSource*>(c)) parts.lights.push_back(light);
+    if (auto* receiver = dynamic_cast<LightReceiver*>(c)) parts.receivers.push_back(receiver);
+    if (auto* obstacle = dynamic_cast<const LightObstacle*>(c)) parts.obstacles.push_back(obstacle);
+  }
+  for (engine::Node* child : node.children()) gather(*child, parts);
+}
+
+ShadowMapRenderer* find_shadow_map_renderer(engine::Node& node) {
+  if (!node.active_in_hierarchy()) return nullptr;
+  for (engine::Component* c : node.components())
+    if (auto* map = dynamic_cast<ShadowMapRenderer*>(c); map && c->enabled_in_hierarchy()) return map;
+  for (engine::Node* child : node.children())
+    if (ShadowMapRenderer* map = find_shadow_map_renderer(*child)) return map;
+  return nullptr;
+}
+
+// The world bounds of the node's content rect (a point at its origin without a UITransform).
+WorldBounds world_bounds(const engine::Node& node) {
+  engine::Rect r{0, 0, 0, 0};
+  if (const auto* t = node.get_component<engine::UITransform>()) r = t->local_rect();
+  const glm::mat4& m = node.world_matrix();
+  WorldBounds b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+  for (glm::vec2 corner : {glm::vec2(r.x, r.y), glm::vec2(r.x + r.width, r.y), glm::vec2(r.x, r.y + r.height),
+                           glm::vec2(r.x + r.width, r.y + r.height)}) {
+    const glm::vec4 w = m * glm::vec4(corner, 0, 1);
+    b.min = glm::min(b.min, glm::vec2(w));
+    b.max = glm::max(b.max, glm::vec2(w));
+  }
+  return b;
+}
+
 
 // A sprite light's frame: where it lies in its texture, and that texture. A sprite light without
 // a frame shows the whole of the effect's default texture (white): its rectangle lights evenly.
@@ -127,31 +155,45 @@ render::TextureHandle keep_one_sprite_texture(std::span<const LightInput> lights
   return bound;
 }
 
-}  // namespace
+// The per-frame snapshots of the lights, with their sprite textures. Point lights take the shadow
+// ids 0, 1, 2 ... in tree order; while shadows are on, a point light beyond the 32 ids gives no
+// light at all (it has no bit in the shadow map, and without one it would read as unshadowed
+// where obstacles should block it), and the lighting system says so once.
+struct LightSnapshots {
+  std::vector<LightInput> inputs;
+  std::vector<render::TextureHandle> sprite_textures;
+  int point_lights = 0;
+};
 
-render::Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
-                                const LightingSettings& settings) {
-  std::vector<const LightSource*> sources;
-  std::vector<LightReceiver*> receivers;
-  gather(root, sources, receivers);
+LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool shadows) {
+  LightSnapshots out;
+  out.inputs.reserve(sources.size());
+  out.sprite_textures.reserve(sources.size());
+  for (const LightSource* source : sources) {
+    if (source->kind() == LightKind::Sprite) {
+      const SpriteFrameView frame = sprite_frame_of(*source);
+      out.inputs.push_back(source->snapshot(0, frame.uv_origin, frame.uv_size));
+      out.sprite_textures.push_back(frame.texture);
+      continue;
+    }
+    LightInput l = source->snapshot(0);
+    if (decode_kind_code(l.kind_code) == LightKind::Point) {
+      const int id = out.point_lights++;
+      if (id < kShadowLightIds) l.light_id = static_cast<std::uint32_t>(id);
+      else if (shadows) l.kind_code = -1;  // decodes to no kind: no slot, no light
+    }
+    out.inputs.push_back(l);
+    out.sprite_textures.push_back({});
+  }
+  return out;
+}
+
+render::Status update_receivers_from(std::span<LightReceiver* const> receivers, const LightSnapshots& snapshots,
+                                     const std::shared_ptr<const render::Effect>& effect,
+                                     const LightingSettings& settings, const ShadowInputs& shadow) {
   if (receivers.empty()) return {};
   if (!effect) return render::Error{render::ErrorCode::InvalidArgument, "LightingSystem: no light-receiver effect"};
-
-  std::vector<LightInput> lights;
-  std::vector<render::TextureHandle> sprite_textures;
-  lights.reserve(sources.size());
-  sprite_textures.reserve(sources.size());
-  for (std::size_t i = 0; i < sources.size(); ++i) {
-    const std::uint32_t id = i < 32 ? static_cast<std::uint32_t>(i) : 0;
-    if (sources[i]->kind() == LightKind::Sprite) {
-      const SpriteFrameView frame = sprite_frame_of(*sources[i]);
-      lights.push_back(sources[i]->snapshot(id, frame.uv_origin, frame.uv_size));
-      sprite_textures.push_back(frame.texture);
-    } else {
-      lights.push_back(sources[i]->snapshot(id));
-      sprite_textures.push_back({});
-    }
-  }
+  const std::vector<LightInput>& lights = snapshots.inputs;
 
   render::Status first;
   std::vector<std::uint32_t> chosen;
@@ -167,7 +209,8 @@ render::Status update_receivers(engine::Node& root, const std::shared_ptr<const 
 
     receiver->chooser().choose(lights, {receiver->receive_layer(), world_bounds(receiver->node())}, settings.limits,
                                chosen);
-    const render::TextureHandle sprite_texture = keep_one_sprite_texture(lights, sprite_textures, chosen, *receiver);
+    const render::TextureHandle sprite_texture =
+        keep_one_sprite_texture(lights, snapshots.sprite_textures, chosen, *receiver);
     ParamsBlock params;
     pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     const engine::Color a = settings.ambient_color;
@@ -175,17 +218,40 @@ render::Status update_receivers(engine::Node& root, const std::shared_ptr<const 
     params.ambientIntensity = settings.ambient_intensity;
     params.ambientOnOffResult = settings.ambient ? 1.0f : 0.0f;
     params.lightOnOff = settings.lighting ? 1.0f : 0.0f;
-    params.shadowOnOff = 0;
+    params.shadowOnOff = shadow.on ? 1.0f : 0.0f;
     params.inEditMode = 0;
+    params.shadowMaskOffset = shadow.mask_offset;
+    params.shadowMaskArea = shadow.mask_area;
     const render::TextureHandle map = receiver->normal_map_texture();
     const bool use_map = use_normal_map(settings.normal_maps, receiver->normal_map_on_off(), static_cast<bool>(map));
     params.useNormalMap = use_map ? 1.0f : 0.0f;
-    render::Status s = write_blocks(*receiver->instance(), uniforms, parametric, params,
-                                    use_map ? map : render::TextureHandle{}, sprite_texture);
+    render::Status s = write_receiver_material(
+        *receiver->instance(), uniforms, parametric, params,
+        {use_map ? map : render::TextureHandle{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
     if (!s.ok() && first.ok())
       first = render::Error{s.error().code, receiver->node().path() + ": LightReceiver: " + s.message()};
   }
   return first;
+}
+
+}  // namespace
+
+ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map) {
+  ShadowInputs s;
+  s.on = true;
+  s.map = map;
+  const float half_width = half_height * aspect;
+  // uv = (p − offset.xy) × offset.zw ÷ area.zw: offset.zw = 1, area.zw = the world size covered.
+  s.mask_offset = {camera.x - half_width, camera.y - half_height, 1.0f, 1.0f};
+  s.mask_area = {0.0f, 0.0f, 2.0f * half_width, 2.0f * half_height};
+  return s;
+}
+
+render::Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
+                                const LightingSettings& settings) {
+  SceneParts parts;
+  gather(root, parts);
+  return update_receivers_from(parts.receivers, snapshot_lights(parts.lights, false), effect, settings, {});
 }
 
 std::shared_ptr<const render::Effect> LightingSystem::receiver_effect() const {
@@ -201,17 +267,58 @@ render::Status LightingSystem::update_now() {
   return last_status_;
 }
 
-void LightingSystem::on_enable() {
-  engine::Scene* scene = node().scene();
-  director_ = scene ? scene->director() : nullptr;
-  if (!director_) return;
-  step_ = director_->add_step(engine::FrameStage::Prepare, [this](engine::Director&, float) { (void)update_now(); });
-}
+render::Status LightingSystem::prepare_render(render::Device& device) {
+  engine::Scene* scene = has_node() ? node().scene() : nullptr;
+  if (!scene) return {};
+  SceneParts parts;
+  gather(scene->root(), parts);
+  ShadowMapRenderer* map = find_shadow_map_renderer(scene->root());
+  auto* camera = dynamic_cast<engine::Camera*>(dynamic_shadow_map_camera_);
+  const bool shadows = enable_shadow_ && map && camera;
+  render::Status first;
+  const auto note = [&first](render::Status s) {
+    if (!s.ok() && first.ok()) first = std::move(s);
+  };
 
-void LightingSystem::on_disable() {
-  if (director_ && step_) director_->remove_step(step_);
-  director_ = nullptr;
-  step_ = 0;
+  const LightSnapshots snapshots = snapshot_lights(parts.lights, shadows);
+  ShadowInputs shadow;
+  if (map && camera) {
+    // The shadow camera always draws into the map, never into the window; while shadows are off
+    // it only clears the map.
+    // The map matches what the game camera draws into (the window, as a rule), texel for pixel.
+    engine::Camera* game = nullptr;
+    if (camera->has_node())
+      if (auto* link = camera->node().get_component<ShadowCameraLink>()) {
+        link->follow();
+        game = link->game_camera();
+      }
+    const auto [width, height] = device.target_size(game ? game->target() : render::RenderTargetHandle{});
+    note(map->prepare_map(device, width, height));
+    if (map->map_target()) camera->set_target(map->map_target());
+    map->clear_meshes();
+    if (shadows && map->map_target() && camera->has_node()) {
+      casters_.clear();
+      for (const LightInput& l : snapshots.inputs)
+        if (decode_kind_code(l.kind_code) == LightKind::Point && l.light_id < static_cast<std::uint32_t>(kShadowLightIds))
+          casters_.push_back({static_cast<int>(l.light_id), l.position, l.outer_radius});
+      outlines_.resize(parts.obstacles.size());
+      for (std::size_t i = 0; i < parts.obstacles.size(); ++i) parts.obstacles[i]->world_outline(outlines_[i]);
+      note(map->update_meshes(casters_, outlines_));
+      const auto [map_w, map_h] = map->map_size();
+      const glm::vec3 c = camera->node().world_position();
+      shadow = shadow_mapping({c.x, c.y}, camera->ortho_height(), static_cast<float>(map_w) / static_cast<float>(map_h),
+                              map->map_texture());
+      if (snapshots.point_lights > kShadowLightIds && !reported_unlit_) {
+        reported_unlit_ = true;
+        engine::console_warn("LightingSystem: " + std::to_string(snapshots.point_lights) +
+                             " point lights, but the shadow map holds 32: the lights after the 32nd give no light "
+                             "while shadows are on");
+      }
+    }
+  }
+  note(update_receivers_from(parts.receivers, snapshots, receiver_effect(), settings_, shadow));
+  last_status_ = first;
+  return first;
 }
 
 void LightingSystem::register_class(engine::ClassRegistry& classes) {

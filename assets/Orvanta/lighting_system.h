@@ -1,32 +1,42 @@
-// LightingSystem: the one component that ties the lighting together at run time. While enabled in
-// a running scene it adds a step to the director's Prepare stage (after Layout, before the
-// cameras draw) that runs update_receivers() over the scene:
-//   1. snapshot every enabled LightSource of an active node, in tree order (light id = that
-//      order, for the first 32);
-//   2. for every enabled LightReceiver whose node has a Renderer2D: give the renderer its own
-//      instance of the receiver effect (once), choose its lights (layer rule, then the
+// LightingSystem: the one component that ties the lighting together at run time. It takes part in
+// drawing (engine/renderers/render_participant.h): each frame, before the cameras are collected,
+// prepare_render() runs over the scene it is in:
+//   1. snapshot every enabled LightSource of an active node, in tree order; point lights take
+//      the shadow ids 0, 1, 2 ... (the first 32);
+//   2. shadows: the shadow camera (dynamicShadowMapCamera) is moved over the game camera's view
+//      by its ShadowCameraLink and given the ShadowMapRenderer's map as its target (always, so
+//      that it never draws into the window); while shadows are on, every point light with an id
+//      gets its shadow mesh from the LightObstacle outlines, and the receivers get the map, its
+//      mapping, shadowOnOff 1;
+//   3. for every enabled LightReceiver whose node has a Renderer2D: give the renderer its own
+//      instance of the receiver effect (once), choose its lights (layer rule, reach, then the
 //      receiver's LightChooser against its world bounds), pack them and write the three blocks
-//      by member name, the switches, the ambient term, the normal map and the sprite-light
-//      texture (that of the first chosen sprite light's frame; sprite lights of other textures
-//      are left out for that receiver, which says so once on the console).
-// Shadows are not drawn yet: shadowOnOff is always 0 and inEditMode 0.
+//      by member name, the switches, the ambient term, the normal map, the shadow map and the
+//      sprite-light texture (that of the first chosen sprite light's frame; sprite lights of
+//      other textures are left out for that receiver, which says so once on the console).
+// inEditMode is always 0: the program is never the editor.
 //
 // Stored fields, in order: _enableShadow (false), _ambientColor (white), dynamicShadowMapCamera
 // (a cc.Camera, none), lightReceiverEffect (a cc.EffectAsset, none). The effect may also be set
 // in code (set_receiver_effect), which wins over the stored one. The switches for lighting,
 // ambient light and normal maps are not stored and start on; ambientIntensity is 0.4.
-// The class id is provisional until the stored scene's id is known.
 #pragma once
 
 #include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "assets/Orvanta/light_selection.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
 #include "engine/core/director.h"
 #include "engine/core/value_types.h"
 #include "engine/render/effect.h"
+#include "engine/render/material.h"
 #include "engine/render/result.h"
+#include "engine/renderers/render_participant.h"
 
 namespace orvanta::engine {
 class ClassRegistry;
@@ -46,18 +56,46 @@ struct LightingSettings {
   SelectionLimits limits;   // max_custom_polygons = kMaxCustomPolygonsGles2 in the 1.00 form
 };
 
-// One frame of receiver updates over the tree under `root`. Returns the first error met (an
-// effect that lacks a name, ...); the other receivers are still updated.
+// The textures a receiver's material binds besides its own (null: the effect's default).
+struct ReceiverTextures {
+  render::TextureHandle normal_map;    // normalMap, when useNormalMap is 1
+  render::TextureHandle sprite_light;  // spriteLightTexture
+  render::TextureHandle shadow_map;    // shadowMap, while shadows are on
+};
+
+// Writes packed light blocks, PARAMS and the textures into a receiver-effect instance by member
+// name, as the lighting system does each frame; stops at the first error.
+render::Status write_receiver_material(render::MaterialInstance& material, const LightUniformsBlock& uniforms,
+                                       const LightParametricBlock& parametric, const ParamsBlock& params,
+                                       const ReceiverTextures& textures);
+
+// What the receivers learn of this frame's shadow map.
+struct ShadowInputs {
+  bool on = false;          // shadowOnOff
+  render::TextureHandle map;
+  Vec4f mask_offset{0, 0, 0, 0};  // shadowMaskOffset
+  Vec4f mask_area{0, 0, 0, 0};    // shadowMaskArea
+};
+
+// The mapping of a shadow camera at `camera` with orthographic half-height `half_height` drawing
+// into a map of aspect `aspect` (width ÷ height): uv (0, 0) at the view's bottom-left corner,
+// (1, 1) at its top-right.
+ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map);
+
+// One frame of receiver updates over the tree under `root`, shadows off (tools, benchmarks).
+// Returns the first error met (an effect that lacks a name, ...); the other receivers are still
+// updated.
 render::Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
                                 const LightingSettings& settings);
 
-class LightingSystem : public engine::Component {
+class LightingSystem : public engine::Component, public engine::RenderParticipant {
  public:
   bool enable_shadow() const { return enable_shadow_; }
   void set_enable_shadow(bool on) { enable_shadow_ = on; }
   engine::Color ambient_color() const { return settings_.ambient_color; }
   void set_ambient_color(engine::Color c) { settings_.ambient_color = c; }
   engine::Component* shadow_camera() const { return dynamic_shadow_map_camera_; }
+  void set_dynamic_shadow_map_camera(engine::Component* camera) { dynamic_shadow_map_camera_ = camera; }
 
   bool lighting_on() const { return settings_.lighting; }
   void set_lighting_on(bool on) { settings_.lighting = on; }
@@ -73,15 +111,13 @@ class LightingSystem : public engine::Component {
   // The effect receivers are made from: the one set in code, else the stored asset's; or null.
   std::shared_ptr<const render::Effect> receiver_effect() const;
 
-  // Runs one frame's update over the scene this component's node is in.
+  // The receivers' update alone, shadows off, over the scene this component's node is in.
   render::Status update_now();
+  // The whole frame's work (see the top of this file).
+  render::Status prepare_render(render::Device& device) override;
   const render::Status& last_status() const { return last_status_; }
 
   static void register_class(engine::ClassRegistry& classes);
-
- protected:
-  void on_enable() override;
-  void on_disable() override;
 
  private:
   // Stored; ambient colour lives in settings_.
@@ -91,9 +127,11 @@ class LightingSystem : public engine::Component {
 
   LightingSettings settings_;
   std::shared_ptr<const render::Effect> effect_;
-  engine::Director* director_ = nullptr;
-  engine::Director::StepId step_ = 0;
   render::Status last_status_;
+  // Scratch of prepare_render(), kept between frames.
+  std::vector<ShadowCaster> casters_;
+  std::vector<std::vector<glm::vec2>> outlines_;
+  bool reported_unlit_ = false;
 };
 
 }  // namespace orvanta::lighting

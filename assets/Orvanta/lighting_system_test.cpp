@@ -8,8 +8,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/shadow_camera_link.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/class_registry.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -28,13 +31,18 @@ TEST(LightingClasses, StoredFieldsInOrderWithTheirDefaults) {
   engine::ClassRegistry classes;
   LightReceiver::register_class(classes);
   LightingSystem::register_class(classes);
+  LightObstacle::register_class(classes);
+  ShadowMapRenderer::register_class(classes);
+  ShadowCameraLink::register_class(classes);
   struct Expect {
     const char* class_id;
     std::vector<std::string> fields;
   };
   for (const Expect& e : {Expect{kLightReceiverClassId, {"_normalMapOnOff", "_receiveLayer", "_normalMap"}},
                           Expect{kLightingSystemClassId,
-                                 {"_enableShadow", "_ambientColor", "dynamicShadowMapCamera", "lightReceiverEffect"}}}) {
+                                 {"_enableShadow", "_ambientColor", "dynamicShadowMapCamera", "lightReceiverEffect"}},
+                          Expect{kLightObstacleClassId, {}}, Expect{kShadowMapRendererClassId, {"shadowMaterial"}},
+                          Expect{kShadowCameraLinkClassId, {"cameraGame"}}}) {
     const engine::ClassInfo* info = classes.find(e.class_id);
     ASSERT_NE(info, nullptr) << e.class_id;
     std::vector<std::string> names;

@@ -61,8 +61,9 @@ MaterialBase::MaterialBase(std::shared_ptr<const Effect> effect, int technique)
 Status MaterialBase::write(std::string_view name, UniformType type, uint32_t count, const void* scalars,
                            bool array_call, uint32_t first) {
   const NameRef ref = split_name(name);
-  const std::string effect_name = quoted(effect_->name());
-  if (!ref.valid) return Error{ErrorCode::UnknownName, "unknown uniform " + quoted(name) + " in effect " + effect_name};
+  // Error texts are built only on the way out: writes happen per receiver and frame.
+  const auto effect_name = [this] { return quoted(effect_->name()); };
+  if (!ref.valid) return Error{ErrorCode::UnknownName, "unknown uniform " + quoted(name) + " in effect " + effect_name()};
   bool found = false;
   for (int p = 0; p < pass_count(); ++p) {
     const PassUniforms& u = effect_->pass(technique_, p).uniforms;
@@ -70,26 +71,26 @@ Status MaterialBase::write(std::string_view name, UniformType type, uint32_t cou
     if (index < 0) continue;
     found = true;
     const UniformSlot& slot = u.uniforms[static_cast<size_t>(index)];
-    const std::string declared = uniform_type_text(slot.type, slot.array_size);
+    const auto declared = [&slot] { return uniform_type_text(slot.type, slot.array_size); };
     if (slot.type != type) {
-      return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is " + declared + ", not " +
+      return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is " + declared() + ", not " +
                                                 uniform_type_name(type)};
     }
     if (ref.has_index) {
       if (slot.array_size == 0) return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is not an array"};
       if (ref.index >= slot.array_size) {
         return Error{ErrorCode::OutOfRange, "index " + std::to_string(ref.index) + " is out of range for " +
-                                                quoted(ref.base) + " (" + declared + ")"};
+                                                quoted(ref.base) + " (" + declared() + ")"};
       }
     } else if (array_call) {
       if (slot.array_size == 0) return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is not an array"};
       if (static_cast<uint64_t>(first) + count > slot.array_size) {
         return Error{ErrorCode::OutOfRange, "elements " + std::to_string(first) + " to " +
                                                 std::to_string(static_cast<uint64_t>(first) + count - 1) +
-                                                " are out of range for " + quoted(ref.base) + " (" + declared + ")"};
+                                                " are out of range for " + quoted(ref.base) + " (" + declared() + ")"};
       }
     } else if (slot.array_size > 0) {
-      return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is " + declared + ": set one element as '" +
+      return Error{ErrorCode::TypeMismatch, "uniform " + quoted(ref.base) + " is " + declared() + ": set one element as '" +
                                                 std::string(ref.base) + "[i]' or use an array setter"};
     }
   }
@@ -99,23 +100,27 @@ Status MaterialBase::write(std::string_view name, UniformType type, uint32_t cou
         return Error{ErrorCode::TypeMismatch, quoted(ref.base) + " is a texture: use set_texture"};
       }
     }
-    return Error{ErrorCode::UnknownName, "unknown uniform " + quoted(name) + " in effect " + effect_name};
+    return Error{ErrorCode::UnknownName, "unknown uniform " + quoted(name) + " in effect " + effect_name()};
   }
   const uint32_t start = ref.has_index ? ref.index : (array_call ? first : 0);
+  bool changed = false;
   for (int p = 0; p < pass_count(); ++p) {
     const PassUniforms& u = effect_->pass(technique_, p).uniforms;
     const int index = u.find_uniform(ref.base);
     if (index < 0) continue;
     const UniformSlot& slot = u.uniforms[static_cast<size_t>(index)];
     PassValues& v = passes_[static_cast<size_t>(p)];
+    // Unchanged values leave the buffers and the version alone, so nothing is uploaded again.
     if (slot.block >= 0) {
-      detail::store_elements(v.blocks[static_cast<size_t>(slot.block)], slot, start, count, scalars);
-      v.block_dirty[static_cast<size_t>(slot.block)] = true;
-    } else {
-      detail::store_elements(v.loose, slot, start, count, scalars);
+      if (detail::store_elements(v.blocks[static_cast<size_t>(slot.block)], slot, start, count, scalars)) {
+        v.block_dirty[static_cast<size_t>(slot.block)] = true;
+        changed = true;
+      }
+    } else if (detail::store_elements(v.loose, slot, start, count, scalars)) {
+      changed = true;
     }
   }
-  ++version_;
+  if (changed) ++version_;
   return {};
 }
 
@@ -148,11 +153,13 @@ Status MaterialBase::set_vec4_array(std::string_view name, std::span<const glm::
 }
 
 Status MaterialBase::set_texture(std::string_view name, TextureHandle texture) {
-  bool found = false;
+  bool found = false, changed = false;
   for (int p = 0; p < pass_count(); ++p) {
     const int slot = effect_->pass(technique_, p).uniforms.find_texture(name);
     if (slot < 0) continue;
-    passes_[static_cast<size_t>(p)].textures[static_cast<size_t>(slot)] = texture;
+    TextureHandle& bound = passes_[static_cast<size_t>(p)].textures[static_cast<size_t>(slot)];
+    changed = changed || bound != texture;
+    bound = texture;
     found = true;
   }
   if (!found) {
@@ -163,7 +170,7 @@ Status MaterialBase::set_texture(std::string_view name, TextureHandle texture) {
     }
     return Error{ErrorCode::UnknownName, "unknown texture " + quoted(name) + " in effect " + quoted(effect_->name())};
   }
-  ++version_;
+  if (changed) ++version_;
   return {};
 }
 

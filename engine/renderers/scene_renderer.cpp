@@ -6,6 +6,7 @@
 #include "engine/core/node.h"
 #include "engine/renderers/builtin_effects.h"
 #include "engine/renderers/camera.h"
+#include "engine/renderers/render_participant.h"
 #include "engine/renderers/renderer_2d.h"
 #include "engine/ui/view.h"
 
@@ -47,8 +48,18 @@ void SceneRenderer::collect(Node& node, const View* view) {
     } else if (auto* renderer = dynamic_cast<Renderer2D*>(c)) {
       note(renderer->collect(ctx));
     }
+    if (auto* participant = dynamic_cast<RenderParticipant*>(c)) participant->collect_meshes(meshes_);
   }
   for (Node* child : node.children()) collect(*child, view);
+}
+
+void SceneRenderer::prepare(Node& node) {
+  if (!node.active_in_hierarchy()) return;
+  for (Component* c : node.components()) {
+    if (!c->enabled_in_hierarchy()) continue;
+    if (auto* participant = dynamic_cast<RenderParticipant*>(c)) note(participant->prepare_render(device_));
+  }
+  for (Node* child : node.children()) prepare(*child);
 }
 
 render::Status SceneRenderer::render(Node& root, const View* view) {
@@ -56,6 +67,7 @@ render::Status SceneRenderer::render(Node& root, const View* view) {
   items_.clear();
   cameras_.clear();
   meshes_.clear();
+  prepare(root);
   collect(root, view);
   for (const Source& s : sources_) s.run(meshes_);
   note(pipeline_.render({cameras_, &items_, meshes_}));

@@ -9,6 +9,8 @@
 // Hooks for the lighting system:
 //   - materials: every renderer exposes material_instance() / set_material_instance() (a
 //     receiver gets its own instance of the receiver effect); the SceneRenderer only reads them;
+//   - participants (render_participant.h): components that prepare GPU data with the Device
+//     before anything is collected (tree order), and add mesh objects while collecting;
 //   - meshes: add_mesh_source() registers a function that appends MeshRenderObjects (shadow
 //     meshes on their layer) to each frame, after the 2D items are collected.
 // Its work runs in the director's Render stage (install()), after Layout and Prepare, so widgets
@@ -80,6 +82,7 @@ class SceneRenderer {
 
  private:
   SceneRenderer(render::Device& device, TextRasterizer* text);
+  void prepare(Node& node);
   void collect(Node& node, const View* view);
   void note(const render::Status& status);
 

@@ -67,7 +67,7 @@ test('packing twice gives the same bytes', () => {
 // A copy of the packer's sources with one change.
 function brokenCopy(change) {
   const dir = mkdtempSync(join(tmpdir(), 'orvanta-pack-'));
-  for (const part of ['tools/pack/bundles', 'engine/builtin', 'engine/effects', 'assets/Orvanta/effects', 'assets/Orvanta-samples', 'web/src']) {
+  for (const part of ['tools/pack/bundles', 'engine/builtin', 'engine/effects', 'assets/Orvanta/effects', 'assets/Orvanta/materials', 'assets/Orvanta-samples', 'web/src']) {
     cpSync(join(root, part), join(dir, part), { recursive: true });
   }
   change(dir);
@@ -108,7 +108,7 @@ const cases = [
   ],
   [
     edit('tools/pack/bundles/main.json', (t) => t.replace('"uuid": "9e0fe208-62fb-4670-84e4-a2777b82d03d"', '"uuid": "27ca57f5-66b3-47c3-8f99-95ef1152f110"')),
-    'pack: tools/pack/bundles/main.json: assets[3]: the uuid 27ca57f5-66b3-47c3-8f99-95ef1152f110 is used twice',
+    'pack: tools/pack/bundles/main.json: assets[5]: the uuid 27ca57f5-66b3-47c3-8f99-95ef1152f110 is used twice',
   ],
   [
     edit('tools/pack/bundles/main.json', (t) => t.replace('"rect": [326, 150, 150, 150]', '"rect": [326, 900, 150, 150]')),
@@ -116,7 +116,7 @@ const cases = [
   ],
   [
     edit('tools/pack/bundles/main.json', (t) => t.replace('"id": "7f3d2"', '"id": "8c0a4"')),
-    'pack: tools/pack/bundles/main.json: assets[7]: frames[2]: its name or id is used twice',
+    'pack: tools/pack/bundles/main.json: assets[10]: frames[2]: its name or id is used twice',
   ],
 ];
 

@@ -4,14 +4,19 @@
 
 namespace orvanta::render::detail {
 
-void store_elements(std::span<std::byte> area, const UniformSlot& slot, uint32_t first, uint32_t count,
+bool store_elements(std::span<std::byte> area, const UniformSlot& slot, uint32_t first, uint32_t count,
                     const void* scalars) {
   const uint32_t element = packed_element_size(slot.type);
   const auto* src = static_cast<const std::byte*>(scalars);
+  bool changed = false;
   for (uint32_t i = 0; i < count; ++i) {
     const size_t at = slot.offset + static_cast<size_t>(first + i) * slot.stride;
-    std::memcpy(area.data() + at, src + static_cast<size_t>(i) * element, element);
+    const std::byte* from = src + static_cast<size_t>(i) * element;
+    if (std::memcmp(area.data() + at, from, element) == 0) continue;
+    std::memcpy(area.data() + at, from, element);
+    changed = true;
   }
+  return changed;
 }
 
 void pack_elements(std::span<const std::byte> area, const UniformSlot& slot, uint32_t count,

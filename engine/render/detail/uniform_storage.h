@@ -18,7 +18,8 @@ namespace orvanta::render::detail {
 inline uint32_t packed_element_size(UniformType type) { return uniform_scalar_count(type) * 4; }
 
 // Writes `count` elements from tightly packed 4-byte scalars, starting at element `first`.
-void store_elements(std::span<std::byte> area, const UniformSlot& slot, uint32_t first, uint32_t count,
+// Returns whether any byte changed.
+bool store_elements(std::span<std::byte> area, const UniformSlot& slot, uint32_t first, uint32_t count,
                     const void* scalars);
 
 // Packs the first `count` elements of the slot tightly into out (resized).

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "assets/Orvanta-samples/app_classes.h"
+#include "assets/Orvanta/lighting_system.h"
 #include "engine/loader/builtin_check.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_classes.h"
@@ -231,6 +232,28 @@ Result<double> WebEngine::bench_frames(int frames) {
   // A browser may defer GL work past finish(); reading a pixel back waits for all of it.
   if (auto pixel = device_->read_pixels({}, {0, 0, 1, 1}); !pixel) return Error{pixel.message()};
   return (emscripten_get_now() - t0) / std::max(frames, 1);
+}
+
+Result<double> WebEngine::bench_lighting(int iterations) {
+  if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
+  engine::Scene* scene = director_.scene();
+  engine::Node* node = scene->find("LightSystemKeep/Lighting2DSystem");
+  const auto* system = node ? node->get_component<lighting::LightingSystem>() : nullptr;
+  if (!system) return Error{"engine: the running scene has no LightingSystem on LightSystemKeep/Lighting2DSystem"};
+  // The system's own settings; the selection limits follow the form the device runs, as
+  // app::prepare_scene set them.
+  lighting::LightingSettings settings;
+  settings.lighting = system->lighting_on();
+  settings.ambient = system->ambient_on();
+  settings.normal_maps = system->normal_maps_on();
+  settings.ambient_color = system->ambient_color();
+  if (!device_->caps().webgl2) settings.limits.max_custom_polygons = lighting::kMaxCustomPolygonsGles2;
+  const auto effect = system->receiver_effect();
+  const double t0 = emscripten_get_now();
+  for (int i = 0; i < iterations; ++i) {
+    if (auto s = lighting::update_receivers(scene->root(), effect, settings); !s.ok()) return Error{s.message()};
+  }
+  return (emscripten_get_now() - t0) / std::max(iterations, 1);
 }
 
 void WebEngine::resize(int width, int height) {

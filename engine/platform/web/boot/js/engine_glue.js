@@ -397,9 +397,14 @@
     });
   };
 
-  // Benchmark hooks (make bench): milliseconds per scene load and per frame of the running scene.
-  Module.orvantaBench = function (loads, frames) {
-    return { sceneLoadMs: _orvanta_bench_scene_load(loads), frameMs: _orvanta_bench_frames(frames) };
+  // Benchmark hooks (make bench): milliseconds per scene load, per frame and per lighting update of
+  // the running scene (negative: that benchmark could not run).
+  Module.orvantaBench = function (loads, frames, lightingUpdates) {
+    return {
+      sceneLoadMs: _orvanta_bench_scene_load(loads),
+      frameMs: _orvanta_bench_frames(frames),
+      lightingMs: _orvanta_bench_lighting(lightingUpdates || 0),
+    };
   };
 
   Module.orvantaState = function () {

@@ -1,0 +1,600 @@
+#include "assets/Orvanta/shadow_geometry.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <glm/common.hpp>
+#include <glm/vec2.hpp>
+#include <gtest/gtest.h>
+
+// Counts the program's heap allocations while a test asks, to show that a warmed-up builder
+// allocates nothing. Replacing the global operator new is the one hook that sees every
+// allocation, the vectors' included; it only counts, and forwards to malloc.
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Kept out of line, so that every allocation and release goes through these two (and through
+// a memory checker's own versions when one replaces them).
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace orvanta::lighting {
+namespace {
+
+using Outline = std::vector<glm::vec2>;
+constexpr double kPi = std::numbers::pi;
+
+Outline box(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}; }
+
+// A rectangle of half sizes (hx, hy) about c, turned by `degrees`.
+Outline turned_box(glm::vec2 c, float hx, float hy, float degrees) {
+  const float a = degrees * static_cast<float>(kPi) / 180.0f;
+  const glm::vec2 u(std::cos(a), std::sin(a)), v(-std::sin(a), std::cos(a));
+  return {c - hx * u - hy * v, c + hx * u - hy * v, c + hx * u + hy * v, c - hx * u + hy * v};
+}
+
+// A star of `points` tips between radii inner and outer about c: concave.
+Outline star(glm::vec2 c, int points, float inner, float outer, float turn = 0) {
+  Outline o;
+  for (int i = 0; i < 2 * points; ++i) {
+    const float a = turn + static_cast<float>(kPi) * i / points;
+    const float r = i % 2 == 0 ? outer : inner;
+    o.push_back(c + r * glm::vec2(std::cos(a), std::sin(a)));
+  }
+  return o;
+}
+
+Outline reversed(Outline o) {
+  std::reverse(o.begin(), o.end());
+  return o;
+}
+
+struct Scene {
+  std::string name;
+  glm::vec2 light;
+  float radius;
+  std::vector<Outline> obstacles;
+};
+
+// ---- The reference: what the light sees, point by point ------------------------------------
+
+double orient(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+
+double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
+  const glm::dvec2 ab = b - a;
+  const double len2 = ab.x * ab.x + ab.y * ab.y;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
+  const glm::dvec2 q = a + t * ab;
+  return std::hypot(p.x - q.x, p.y - q.y);
+}
+
+bool finite_outline(const Outline& o) {
+  return std::all_of(o.begin(), o.end(), [](glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+struct Segment {
+  glm::dvec2 a, b;
+};
+
+// The edges that block, by the rules of the header: those of outlines of 3 points or more.
+std::vector<Segment> blocking_edges(const Scene& s) {
+  std::vector<Segment> edges;
+  for (const Outline& o : s.obstacles) {
+    if (o.size() < 3 || !finite_outline(o)) continue;
+    for (std::size_t i = 0; i < o.size(); ++i) edges.push_back({o[i], o[(i + 1) % o.size()]});
+  }
+  return edges;
+}
+
+// Seen: inside the disc, and the segment from the light crosses no edge (touching the light
+// itself is no crossing).
+bool seen(glm::dvec2 light, double radius, const std::vector<Segment>& edges, glm::dvec2 p) {
+  if (std::hypot(p.x - light.x, p.y - light.y) >= radius) return false;
+  for (const Segment& e : edges) {
+    const double o1 = orient(e.a, e.b, light), o2 = orient(e.a, e.b, p);
+    const double o3 = orient(light, p, e.a), o4 = orient(light, p, e.b);
+    if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) return false;
+  }
+  return true;
+}
+
+// Where the answer changes, so that a sample there can fall either way: near an edge, the
+// light, the disc's rim (between the circle and its inscribed polygon), or a shadow ray from
+// the light past an outline's vertex.
+bool ambiguous(const Scene& s, const std::vector<Segment>& edges, glm::dvec2 p, double margin) {
+  const glm::dvec2 light = s.light;
+  const double d = std::hypot(p.x - light.x, p.y - light.y);
+  const double sagitta = s.radius * (1 - std::cos(arc_step_angle(s.radius) / 2));
+  if (d < margin || std::abs(d - s.radius) < margin + sagitta) return true;
+  for (const Segment& e : edges) {
+    if (distance_to_segment(p, e.a, e.b) < margin) return true;
+    const glm::dvec2 to_vertex = e.a - light;
+    const double len = std::hypot(to_vertex.x, to_vertex.y);
+    if (len == 0) continue;
+    const glm::dvec2 far = light + to_vertex * (4.0 * s.radius / len + 1.0);
+    if (distance_to_segment(p, e.a, far) < margin) return true;
+  }
+  return false;
+}
+
+// ---- Checks on a mesh -----------------------------------------------------------------------
+
+struct Triangle {
+  glm::dvec2 a, b, c;
+  glm::dvec2 lo, hi;
+};
+
+std::vector<Triangle> triangles_of(const ShadowMesh& mesh) {
+  std::vector<Triangle> out;
+  for (std::size_t i = 0; i + 2 < mesh.vertices.size(); i += 3) {
+    Triangle t{mesh.vertices[i], mesh.vertices[i + 1], mesh.vertices[i + 2], {}, {}};
+    t.lo = glm::min(t.a, glm::min(t.b, t.c));
+    t.hi = glm::max(t.a, glm::max(t.b, t.c));
+    out.push_back(t);
+  }
+  return out;
+}
+
+bool inside(const Triangle& t, glm::dvec2 p) {
+  if (p.x < t.lo.x || p.y < t.lo.y || p.x > t.hi.x || p.y > t.hi.y) return false;
+  return orient(t.a, t.b, p) >= 0 && orient(t.b, t.c, p) >= 0 && orient(t.c, t.a, p) >= 0;
+}
+
+double near_edge(const Triangle& t, glm::dvec2 p) {
+  return std::min({distance_to_segment(p, t.a, t.b), distance_to_segment(p, t.b, t.c), distance_to_segment(p, t.c, t.a)});
+}
+
+// Overlap deeper than `tolerance` along every axis of the two triangles' edges (separating axes).
+bool interiors_overlap(const Triangle& s, const Triangle& t, double tolerance) {
+  if (s.hi.x <= t.lo.x + tolerance || t.hi.x <= s.lo.x + tolerance) return false;
+  if (s.hi.y <= t.lo.y + tolerance || t.hi.y <= s.lo.y + tolerance) return false;
+  for (const Triangle* owner : {&s, &t}) {
+    const glm::dvec2 corners[3] = {owner->a, owner->b, owner->c};
+    for (int k = 0; k < 3; ++k) {
+      const glm::dvec2 edge = corners[(k + 1) % 3] - corners[k];
+      const double len = std::hypot(edge.x, edge.y);
+      if (len == 0) continue;
+      const glm::dvec2 axis(-edge.y / len, edge.x / len);
+      auto project = [&](const Triangle& q, double& lo, double& hi) {
+        lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        for (glm::dvec2 v : {q.a, q.b, q.c}) {
+          const double x = v.x * axis.x + v.y * axis.y;
+          lo = std::min(lo, x), hi = std::max(hi, x);
+        }
+      };
+      double slo, shi, tlo, thi;
+      project(s, slo, shi);
+      project(t, tlo, thi);
+      if (std::min(shi, thi) - std::max(slo, tlo) <= tolerance) return false;
+    }
+  }
+  return true;
+}
+
+std::string describe(glm::dvec2 p) {
+  std::ostringstream o;
+  o.precision(9);
+  o << "(" << p.x << ", " << p.y << ")";
+  return o.str();
+}
+
+struct MeshCheck {
+  int samples = 0;     // compared with the reference
+  int mismatches = 0;
+  std::string first_mismatches;
+};
+
+// Every property a shadow mesh must have, each reported on its own.
+void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
+  const glm::dvec2 light = s.light;
+  const double r = s.radius;
+  const double scale = std::max({1.0, std::abs(light.x), std::abs(light.y), r});
+  const double tolerance = 4e-7 * scale;  // float rounding of world coordinates
+  ASSERT_EQ(mesh.vertices.size() % 3, 0u);
+  const std::vector<Triangle> triangles = triangles_of(mesh);
+
+  // Counter-clockwise, of non-zero area, every vertex in the disc's bounding square (and the disc).
+  for (const Triangle& t : triangles) {
+    EXPECT_GT(orient(t.a, t.b, t.c), 0) << "a triangle is turned over or flat at " << describe(t.a);
+    for (glm::dvec2 v : {t.a, t.b, t.c}) {
+      EXPECT_LE(std::abs(v.x - light.x), r + tolerance) << describe(v);
+      EXPECT_LE(std::abs(v.y - light.y), r + tolerance) << describe(v);
+      EXPECT_LE(std::hypot(v.x - light.x, v.y - light.y), r + tolerance) << describe(v);
+    }
+  }
+
+  // No two triangles overlap.
+  int overlaps = 0;
+  for (std::size_t i = 0; i < triangles.size(); ++i) {
+    for (std::size_t j = i + 1; j < triangles.size(); ++j) {
+      if (interiors_overlap(triangles[i], triangles[j], 10 * tolerance) && overlaps++ < 3) {
+        ADD_FAILURE() << "triangles " << i << " and " << j << " overlap: " << describe(triangles[i].a) << " "
+                      << describe(triangles[i].b) << " " << describe(triangles[i].c) << " / "
+                      << describe(triangles[j].a) << " " << describe(triangles[j].b) << " "
+                      << describe(triangles[j].c);
+      }
+    }
+  }
+  EXPECT_EQ(overlaps, 0);
+
+  // No T-junction: an edge p–q that no other triangle shares whole is not met, along it, by a
+  // split one (another triangle's p–v or v–q with v on p–q); such an edge leaves the pixels on
+  // it to the rounding of two different lines.
+  {
+    using Key = std::array<float, 4>;
+    auto key = [](glm::vec2 p, glm::vec2 q) {
+      if (q.x < p.x || (q.x == p.x && q.y < p.y)) std::swap(p, q);
+      return Key{p.x, p.y, q.x, q.y};
+    };
+    std::vector<Key> mesh_edges;
+    std::vector<glm::vec2> vertices(mesh.vertices.begin(), mesh.vertices.end());
+    for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
+      for (int k = 0; k < 3; ++k) mesh_edges.push_back(key(mesh.vertices[i + k], mesh.vertices[i + (k + 1) % 3]));
+    }
+    std::sort(mesh_edges.begin(), mesh_edges.end());
+    auto vertex_less = [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(vertices.begin(), vertices.end(), vertex_less);
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
+    auto is_edge = [&](glm::vec2 p, glm::vec2 q) { return std::binary_search(mesh_edges.begin(), mesh_edges.end(), key(p, q)); };
+    int junctions = 0;
+    for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
+      for (int k = 0; k < 3; ++k) {
+        const glm::vec2 p = mesh.vertices[i + k], q = mesh.vertices[i + (k + 1) % 3];
+        const float lo = std::min(p.x, q.x), hi = std::max(p.x, q.x);
+        auto it = std::lower_bound(vertices.begin(), vertices.end(), glm::vec2(lo, -INFINITY), vertex_less);
+        for (; it != vertices.end() && it->x <= hi; ++it) {
+          const glm::vec2 v = *it;
+          if (v == p || v == q || v == mesh.vertices[i + (k + 2) % 3]) continue;
+          if (distance_to_segment(v, p, q) > tolerance) continue;
+          const auto shared = std::equal_range(mesh_edges.begin(), mesh_edges.end(), key(p, q));
+          if (shared.second - shared.first > 1) continue;
+          if ((is_edge(p, v) || is_edge(v, q)) && junctions++ < 3) {
+            ADD_FAILURE() << "the edge " << describe(p) << " " << describe(q) << " is split at " << describe(v);
+          }
+        }
+      }
+    }
+    EXPECT_EQ(junctions, 0);
+  }
+
+  // The triangles cover what the light sees and nothing else, and no sample twice.
+  const double margin = std::max(0.02, 2e-4 * r);
+  // Only edges that come near the disc can block a point in it (the segment from the light
+  // stays in the disc) or make one ambiguous.
+  std::vector<Segment> edges = blocking_edges(s);
+  std::erase_if(edges, [&](const Segment& e) { return distance_to_segment(light, e.a, e.b) > r + 2 * margin; });
+  const double h = 2 * r / grid;
+  MeshCheck check;
+  int doubly_covered = 0;
+  for (int iy = 0; iy < grid; ++iy) {
+    for (int ix = 0; ix < grid; ++ix) {
+      // Offsets unlike any simple fraction, so that samples fall on no axis or diagonal.
+      const glm::dvec2 p(light.x - r + (ix + 0.1234567) * h, light.y - r + (iy + 0.3141592) * h);
+      int covering = 0;
+      const Triangle* first = nullptr;
+      for (const Triangle& t : triangles) {
+        if (inside(t, p)) {
+          if (covering == 1 && near_edge(t, p) > margin && near_edge(*first, p) > margin && doubly_covered++ < 3) {
+            ADD_FAILURE() << "sample " << describe(p) << " is covered twice";
+          }
+          first = &t;
+          ++covering;
+        }
+      }
+      if (ambiguous(s, edges, p, margin)) continue;
+      ++check.samples;
+      const bool expected = seen(light, r, edges, p);
+      if (expected != (covering > 0)) {
+        if (check.mismatches++ < 5) {
+          check.first_mismatches += " " + describe(p) + (expected ? " seen but not covered;" : " covered but not seen;");
+        }
+      }
+    }
+  }
+  EXPECT_EQ(doubly_covered, 0);
+  EXPECT_GT(check.samples, grid * grid / 4) << "the reference compared too few samples to say anything";
+  EXPECT_EQ(check.mismatches, 0) << "of " << check.samples << " samples:" << check.first_mismatches;
+}
+
+ShadowMesh build(const Scene& s, ShadowMeshSummary* summary = nullptr) {
+  ShadowMeshBuilder builder;
+  ShadowMesh mesh;
+  const ShadowMeshSummary got = builder.build(s.light, s.radius, s.obstacles, mesh);
+  if (summary) *summary = got;
+  return mesh;
+}
+
+double area_of(const ShadowMesh& mesh) {
+  double area = 0;
+  for (const Triangle& t : triangles_of(mesh)) area += 0.5 * orient(t.a, t.b, t.c);
+  return area;
+}
+
+// Deterministic scenes of many small outlines of every kind, crossing each other at random.
+Scene random_scene(std::uint32_t seed, int count) {
+  std::uint32_t state = seed * 2654435761u + 1;
+  auto next = [&]() {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return (state & 0xffffff) / static_cast<float>(0x1000000);
+  };
+  Scene s{"random " + std::to_string(seed), {next() * 40 - 20, next() * 40 - 20}, 160, {}};
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 c(next() * 360 - 180, next() * 360 - 180);
+    switch (i % 4) {
+      case 0: s.obstacles.push_back(turned_box(c, 4 + next() * 30, 2 + next() * 8, next() * 360)); break;
+      case 1: s.obstacles.push_back(star(c, 3 + i % 5, 3 + next() * 5, 10 + next() * 20, next() * 6)); break;
+      case 2: s.obstacles.push_back({c, c + glm::vec2(next() * 60 - 30, next() * 60 - 30), c + glm::vec2(next() * 60 - 30, next() * 60 - 30)}); break;
+      default: s.obstacles.push_back(reversed(turned_box(c, 1 + next() * 50, 1, next() * 180))); break;
+    }
+  }
+  return s;
+}
+
+// The demo's kind of scene: a light among seven boxes.
+Scene demo_scene() {
+  return {"demo: seven boxes about the light",
+          {0, 0},
+          300,
+          {box(60, -20, 100, 20), box(-140, 40, -90, 90), box(-30, -160, 30, -120), box(150, 150, 210, 200),
+           box(-250, -40, -200, 10), box(20, 100, 60, 260), turned_box({-120, -120}, 30, 12, 35)}};
+}
+
+std::vector<Scene> scene_table() {
+  std::vector<Scene> t;
+  t.push_back({"no obstacles", {0, 0}, 100, {}});
+  t.push_back({"one box", {0, 0}, 100, {box(20, -10, 40, 10)}});
+  t.push_back({"one box, clockwise", {0, 0}, 100, {reversed(box(20, -10, 40, 10))}});
+  t.push_back(demo_scene());
+  t.push_back({"light on an edge", {0, 0}, 100, {box(0, -10, 20, 10), box(-50, 30, -30, 60)}});
+  t.push_back({"light on a vertex", {0, 0}, 100, {box(0, 0, 20, 20), box(-40, -40, -20, -10)}});
+  t.push_back({"light on a reflex vertex", {0, 0}, 100, {{{0, 0}, {30, -30}, {30, 30}, {-30, 30}, {-30, -30}}}});
+  t.push_back({"light on a star's tip", {30, 0}, 100, {star({0, 0}, 5, 12, 30)}});
+  t.push_back({"collinear points on every side", {0, 0}, 100,
+               {{{20, -10}, {25, -10}, {30, -10}, {40, -10}, {40, -3}, {40, 0}, {40, 10}, {30, 10}, {20, 10}, {20, 0}}}});
+  t.push_back({"edge seen edge-on", {0, 0}, 100, {box(10, 0, 30, 20), box(-40, -5, -20, 0)}});
+  t.push_back({"boxes touching at a corner on one ray", {0, 0}, 100, {box(10, 10, 20, 20), box(20, 20, 30, 30)}});
+  t.push_back({"boxes sharing an edge", {0, 0}, 100, {box(10, -5, 20, 5), box(20, -5, 30, 5), box(-30, -20, -10, 0), box(-30, 0, -10, 20)}});
+  t.push_back({"far edges in line from the light", {0, 0}, 100, {box(10, -30, 20, -10), box(10, 10, 20, 30), box(15, -5, 20, 5)}});
+  t.push_back({"crossing bars", {0, 0}, 100, {turned_box({40, 0}, 30, 3, 45), turned_box({40, 0}, 30, 3, -45)}});
+  t.push_back({"overlapping boxes", {0, 0}, 100, {box(20, -20, 50, 10), box(35, -5, 60, 30), box(-60, -10, -20, 10), box(-50, -30, -30, 30)}});
+  t.push_back({"concave: a cup facing the light", {0, 0}, 100,
+               {{{30, -30}, {60, -30}, {60, 30}, {30, 30}, {30, 20}, {50, 20}, {50, -20}, {30, -20}}}});
+  t.push_back({"concave: stars", {5, -3}, 100, {star({40, 10}, 5, 8, 25), star({-30, -40}, 7, 5, 20, 0.3f)}});
+  t.push_back({"light inside a box", {0, 0}, 100, {box(-10, -10, 10, 10), box(30, 30, 50, 50)}});
+  t.push_back({"light inside a box larger than the disc", {0, 0}, 60, {box(-80, -70, 90, 75)}});
+  t.push_back({"light inside a room with a door", {0, 0}, 100,
+               {{{-40, -40}, {40, -40}, {40, -5}, {45, -5}, {45, -45}, {-45, -45}, {-45, 45}, {45, 45}, {45, 5}, {40, 5}, {40, 40}, {-40, 40}}}});
+  t.push_back({"light inside two overlapping boxes", {0, 0}, 100, {box(-20, -20, 15, 20), box(-10, -30, 30, 10)}});
+  t.push_back({"outlines crossing the rim", {0, 0}, 100, {box(80, -10, 130, 10), {{-150, 60}, {150, 70}, {150, 75}, {-150, 65}}}});
+  t.push_back({"outlines wholly outside", {0, 0}, 100, {box(120, -10, 140, 10), box(-300, -300, -200, -200)}});
+  t.push_back({"degenerate outlines", {0, 0}, 100,
+               {{{30, 0}, {40, 0}},                       // 2 points: ignored
+                {{30, 10}, {30, 10}, {40, 20}, {40, 20}, {35, 30}},  // repeated points
+                {{-20, -20}, {-40, -40}, {-30, -30}},     // all collinear, along a ray: no area
+                {{-20, 20}, {-40, 20}, {-30, 20}},        // all collinear, across: blocks as a segment
+                {{0, -50}, {10, -50}, {NAN, -60}}}});     // a non-finite point: ignored
+  t.push_back({"across the -x ray", {0, 0}, 100, {box(-40, -10, -20, 10), box(-70, 0, -60, 20), {{-50, -30}, {-80, 0}, {-50, 5}}}});
+  t.push_back({"hugging the light", {0, 0}, 100, {box(0.01f, -5, 3, 5), box(-2, 0.001f, 2, 0.5f)}});
+  t.push_back({"far from the origin", {5000, 3000}, 400,
+               {box(5100, 2950, 5150, 3050), turned_box({4800, 3200}, 60, 20, 30), star({5000, 2700}, 6, 20, 50)}});
+  t.push_back({"very far from the origin", {1e5f, -2e5f}, 500,
+               {box(1.0005e5f, -2.0003e5f, 1.0012e5f, -1.9998e5f), turned_box({0.9980e5f, -2e5f}, 50, 10, 70)}});
+  t.push_back({"tiny radius", {1, 1}, 0.75f, {box(1.2f, 0.5f, 1.4f, 1.5f)}});
+  t.push_back({"light on a corner two boxes share", {0, 0}, 100, {box(0, 0, 20, 20), box(-30, -20, 0, 0), box(40, -20, 60, 0)}});
+  t.push_back({"light on an edge two boxes share", {0, 5}, 100, {box(0, 0, 20, 20), box(-30, -10, 0, 10)}});
+  {
+    Scene spokes{"bars crossing at one point", {0, 0}, 100, {}};
+    for (int k = 0; k < 4; ++k) spokes.obstacles.push_back(turned_box({50, 0}, 25, 2, 45.0f * k));
+    t.push_back(spokes);
+  }
+  t.push_back({"concave: a comb with its teeth toward the light", {0, 0}, 100,
+               {{{60, -40}, {70, -40}, {70, 40}, {60, 40}, {60, 30}, {40, 30}, {40, 20}, {60, 20}, {60, 10}, {40, 10},
+                 {40, 0}, {60, 0}, {60, -10}, {40, -10}, {40, -20}, {60, -20}, {60, -30}, {40, -30}, {40, -40}}}});
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) t.push_back(random_scene(seed, 40));
+  return t;
+}
+
+void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
+
+class ShadowMeshScenes : public ::testing::TestWithParam<Scene> {};
+
+TEST_P(ShadowMeshScenes, CoversWhatTheLightSeesOnceAndNothingElse) {
+  const Scene& s = GetParam();
+  const ShadowMesh mesh = build(s);
+  EXPECT_FALSE(mesh.empty());
+  expect_valid_mesh(s, mesh);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShadowMeshScenes, ::testing::ValuesIn(scene_table()),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                           std::string name;
+                           for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+TEST(ShadowMesh, NothingToReachGivesAnEmptyMesh) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    glm::vec2 light;
+    float radius;
+  } cases[] = {
+      {"zero radius", {0, 0}, 0},           {"negative radius", {0, 0}, -10},   {"NaN radius", {0, 0}, nan},
+      {"infinite radius", {0, 0}, inf},     {"NaN light", {nan, 0}, 100},       {"infinite light", {0, -inf}, 100},
+      {"smallest positive radius", {0, 0}, std::numeric_limits<float>::denorm_min()},
+  };
+  ShadowMeshBuilder builder;
+  for (const Case& c : cases) {
+    ShadowMesh mesh;
+    mesh.vertices.assign(6, glm::vec2(1, 2));  // replaced, not appended to
+    const ShadowMeshSummary summary = builder.build(c.light, c.radius, std::vector<Outline>{box(1, 1, 2, 2)}, mesh);
+    if (std::string(c.name) == "smallest positive radius") {
+      // A positive radius too small to hold a triangle: valid, and empty all the same.
+      EXPECT_TRUE(summary.light_valid) << c.name;
+    } else {
+      EXPECT_FALSE(summary.light_valid) << c.name;
+    }
+    EXPECT_TRUE(mesh.empty()) << c.name;
+  }
+}
+
+TEST(ShadowMesh, IgnoredOutlinesAreReportedAndChangeNothing) {
+  const Scene plain{"plain", {0, 0}, 100, {box(20, -10, 40, 10)}};
+  Scene noisy = plain;
+  noisy.obstacles.push_back({{-30, 0}, {-40, 10}});                         // two points
+  noisy.obstacles.push_back({});                                            // none
+  noisy.obstacles.push_back({{-30, -30}, {INFINITY, -40}, {-40, -30}});     // a non-finite point
+  noisy.obstacles.push_back(box(200, 200, 220, 220));                       // out of reach: skipped, not ignored
+  ShadowMeshSummary plain_summary, noisy_summary;
+  const ShadowMesh a = build(plain, &plain_summary), b = build(noisy, &noisy_summary);
+  EXPECT_EQ(a.vertices, b.vertices);
+  EXPECT_EQ(plain_summary.outlines_ignored, 0);
+  EXPECT_EQ(noisy_summary.outlines_ignored, 3);
+  EXPECT_EQ(noisy_summary.edges_in_reach, plain_summary.edges_in_reach);
+  EXPECT_EQ(plain_summary.edges_in_reach, 4);
+}
+
+TEST(ShadowMesh, AreasMatchTheShapesTheyFill) {
+  const double step = arc_step_angle(100);
+  const int steps = static_cast<int>(std::ceil(2 * kPi / step - 1e-9));
+  const double polygon_area = 0.5 * steps * 100.0 * 100.0 * std::sin(2 * kPi / steps);
+  struct Case {
+    Scene scene;
+    double area;
+  } cases[] = {
+      {{"open disc", {3, 4}, 100, {}}, polygon_area},
+      {{"inside a 20 × 20 box", {0, 0}, 100, {box(-10, -10, 10, 10)}}, 400},
+      {{"inside a box, light off-centre", {7, -3}, 100, {reversed(box(-10, -10, 10, 10))}}, 400},
+      {{"inside a concave outline", {0, -5}, 100, {{{-10, -10}, {10, -10}, {10, 10}, {0, 0}, {-10, 10}}}}, 300},
+      // Three quarters of the disc, and the box in the fourth.
+      {{"on a box's corner, box inside the disc", {0, 0}, 100, {box(0, 0, 20, 20)}}, 0.75 * polygon_area + 400},
+  };
+  for (const Case& c : cases) {
+    const ShadowMesh mesh = build(c.scene);
+    EXPECT_NEAR(area_of(mesh), c.area, 1e-3 * c.area) << c.scene.name;
+  }
+}
+
+TEST(ShadowMesh, OpenDiscIsTheInscribedPolygonOfTheArcRule) {
+  const glm::vec2 light(-12.5f, 40);
+  for (const float radius : {1.0f, 50.0f, 300.0f, 2000.0f, 1e7f}) {  // the last at the finest step
+    const ShadowMesh mesh = build({"open", light, radius, {}});
+    const double step = arc_step_angle(radius);
+    EXPECT_EQ(static_cast<double>(mesh.triangle_count()), std::ceil(2 * kPi / step - 1e-9)) << radius;
+    for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
+      const glm::vec2* t = &mesh.vertices[i];
+      const int at_light = t[0] == light ? 0 : t[1] == light ? 1 : t[2] == light ? 2 : -1;
+      ASSERT_GE(at_light, 0) << "fanned from the light";
+      const glm::dvec2 a = glm::dvec2(t[(at_light + 1) % 3]) - glm::dvec2(light);
+      const glm::dvec2 b = glm::dvec2(t[(at_light + 2) % 3]) - glm::dvec2(light);
+      EXPECT_NEAR(std::hypot(a.x, a.y), radius, 1e-4 * radius);
+      const double turn = std::atan2(a.x * b.y - a.y * b.x, a.x * b.x + a.y * b.y);
+      EXPECT_GT(turn, 0);
+      EXPECT_LE(turn, step + 1e-6 * (1 + std::hypot(light.x, light.y) / radius));  // float rounding
+    }
+  }
+}
+
+TEST(ArcRule, StepKeepsTheSagittaWithinItsBound) {
+  for (const double radius : {0.5, 1.0, 10.0, 100.0, 300.0, 1000.0, 1e4, 1e5, 5e5}) {
+    const double step = arc_step_angle(radius);
+    EXPECT_LE(radius * (1 - std::cos(step / 2)), kMaxArcSagitta + 1e-9) << radius;
+    EXPECT_LE(step, 2 * kPi / kMinArcSteps + 1e-12) << radius;
+    EXPECT_GE(step, 2 * kPi / kMaxArcSteps - 1e-12) << radius;
+  }
+  // Where the coarsest step already keeps the sagitta, it is the step; past the finest, the finest.
+  EXPECT_DOUBLE_EQ(arc_step_angle(0.5), 2 * kPi / kMinArcSteps);
+  EXPECT_DOUBLE_EQ(arc_step_angle(1e7), 2 * kPi / kMaxArcSteps);
+  EXPECT_DOUBLE_EQ(arc_step_angle(0), 2 * kPi / kMinArcSteps);
+  EXPECT_DOUBLE_EQ(arc_step_angle(std::nan("")), 2 * kPi / kMinArcSteps);
+  // A 300 px light's circle is cut into steps of under 5 degrees.
+  EXPECT_LT(arc_step_angle(300), 5 * kPi / 180);
+}
+
+TEST(ShadowMesh, CollinearPointsGiveNoMoreTrianglesThanTheirEdge) {
+  const Scene plain{"plain", {0, 0}, 100, {box(20, -10, 40, 10)}};
+  Scene dotted = plain;
+  Outline outline;
+  for (int i = 0; i <= 10; ++i) outline.push_back({20.0f, -10.0f + 2.0f * i});  // the near side, in 11 points
+  outline.push_back({40, 10});
+  outline.push_back({40, -10});
+  dotted.obstacles = {reversed(outline)};
+  const ShadowMesh a = build(plain), b = build(dotted);
+  EXPECT_EQ(a.triangle_count(), b.triangle_count());
+  EXPECT_NEAR(area_of(a), area_of(b), 1e-3);
+  // Two boxes sharing the near side's line, end to end, face the light as one edge.
+  Scene pair{"pair", {0, 0}, 100, {box(20, -10, 40, 0), box(20, 0, 40, 10)}};
+  EXPECT_EQ(build(pair).triangle_count(), a.triangle_count());
+}
+
+TEST(ShadowMesh, SameSceneGivesTheSameMeshFromEitherOutlineForm) {
+  const Scene s = demo_scene();
+  std::vector<std::span<const glm::vec2>> views(s.obstacles.begin(), s.obstacles.end());
+  ShadowMeshBuilder builder;
+  ShadowMesh from_vectors, from_spans;
+  builder.build(s.light, s.radius, s.obstacles, from_vectors);
+  builder.build(s.light, s.radius, views, from_spans);
+  EXPECT_EQ(from_vectors.vertices, from_spans.vertices);
+  EXPECT_EQ(from_vectors.vertices, build(s).vertices) << "a reused builder gives what a fresh one does";
+}
+
+// The lighting system keeps one builder for every light and one mesh per light: once each has
+// been through a frame, frames allocate nothing, even when the builder's previous light was a
+// different, larger scene.
+TEST(ShadowMeshBuilder, AllocatesNothingOnceWarmedUp) {
+  const Scene big = random_scene(7, 200);
+  Scene small = demo_scene();
+  small.light = {12, -7};
+  Scene moved = big;
+  moved.light += glm::vec2(3, -2);
+  ShadowMesh big_mesh, small_mesh, moved_mesh;
+  {
+    ShadowMeshBuilder other;  // gives the meshes their room, not the builder under test
+    other.build(small.light, small.radius, small.obstacles, small_mesh);
+    other.build(moved.light, moved.radius, moved.obstacles, moved_mesh);
+  }
+  ShadowMeshBuilder builder;
+  builder.build(big.light, big.radius, big.obstacles, big_mesh);  // its one warm-up
+  const std::size_t capacities[] = {big_mesh.vertices.capacity(), small_mesh.vertices.capacity(),
+                                    moved_mesh.vertices.capacity()};
+
+  g_allocations = 0;
+  g_counting = true;
+  builder.build(big.light, big.radius, big.obstacles, big_mesh);
+  const long same = g_allocations.exchange(0);
+  builder.build(small.light, small.radius, small.obstacles, small_mesh);
+  const long smaller = g_allocations.exchange(0);
+  builder.build(moved.light, moved.radius, moved.obstacles, moved_mesh);
+  const long light_moved = g_allocations.exchange(0);
+  g_counting = false;
+
+  EXPECT_EQ(same, 0) << "the same scene again";
+  EXPECT_EQ(smaller, 0) << "a smaller scene, new to the builder";
+  EXPECT_EQ(light_moved, 0) << "the large scene, the light moved a little";
+  EXPECT_EQ(big_mesh.vertices.capacity(), capacities[0]);
+  EXPECT_EQ(small_mesh.vertices.capacity(), capacities[1]);
+  EXPECT_EQ(moved_mesh.vertices.capacity(), capacities[2]);
+  EXPECT_FALSE(big_mesh.empty());
+  EXPECT_FALSE(small_mesh.empty());
+}
+
+}  // namespace
+}  // namespace orvanta::lighting

@@ -1,0 +1,193 @@
+// Shadows end to end, in both shader forms: a point light, an obstacle and a white receiver drawn
+// by the game camera, the shadow map drawn first by the shadow camera that follows it. What a user
+// sees: dark behind the obstacle while shadows are on, lit when they are off, unchanged by the
+// colliders that only shape custom-polygon lights, and right after the game camera has moved.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <sstream>
+
+#include "assets/Orvanta/light_obstacle.h"
+#include "assets/Orvanta/light_receiver.h"
+#include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/lighting_system.h"
+#include "assets/Orvanta/polygon_collider.h"
+#include "assets/Orvanta/shadow_camera_link.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
+#include "engine/core/director.h"
+#include "engine/core/node.h"
+#include "engine/loader/assets.h"
+#include "engine/render/test_support/gpu_test.h"
+#include "engine/renderers/camera.h"
+#include "engine/renderers/scene_renderer.h"
+#include "engine/renderers/sprite.h"
+#include "engine/ui/ui_transform.h"
+
+namespace orvanta::lighting {
+namespace {
+
+using Px = std::array<std::uint8_t, 4>;
+constexpr std::uint32_t kDefaultLayer = 1u << 30;
+
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class ShadowSystemTest : public render::testing::GpuTest {
+ protected:
+  static constexpr int kWidth = 128, kHeight = 64;  // world (0, 0)-(128, 64) at the start
+
+  void SetUp() override {
+    GpuTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    receiver_effect_ = parse(read_file(ORVANTA_RECEIVER_EFFECT_FILE), "light-receiver.effect");
+    auto shadow_effect = parse(read_file(ORVANTA_SHADOW_MESH_EFFECT_FILE), "light-shadow-mesh.effect");
+    ASSERT_NE(receiver_effect_, nullptr);
+    ASSERT_NE(shadow_effect, nullptr);
+    shadow_material_.uuid = "shadow-material";
+    shadow_material_.asset = std::make_shared<loader::MaterialAsset>(
+        "light-shadow-mesh", std::make_shared<render::Material>(shadow_effect));
+    target_ = make_target(kWidth, kHeight);
+    auto image = std::make_shared<loader::ImageAsset>(2, 2, std::vector<std::uint8_t>(16, 255));
+    auto texture = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{2, 2}, device().white_texture());
+    white_ = std::make_shared<loader::SpriteFrameAsset>(texture, loader::SpriteFrameAsset::Rect{0, 0, 2, 2},
+                                                        glm::vec2(2, 2));
+    auto renderer = engine::SceneRenderer::create(device(), nullptr);
+    ASSERT_TRUE(renderer.ok()) << renderer.message();
+    renderer_ = std::move(*renderer);
+    director_ = std::make_unique<engine::Director>();
+    renderer_->install(*director_, nullptr);
+    build();
+  }
+  void TearDown() override {
+    director_.reset();
+    renderer_.reset();
+    GpuTest::TearDown();
+  }
+
+  // Light (outer radius 60, full strength to 50) at (32, 32); an 8 × 8 obstacle at (64, 32); a
+  // collider of a custom-polygon light's kind (tag 9999, no LightObstacle) at (32, 56); a white
+  // receiver over the whole world (0, 0)-(256, 64).
+  void build() {
+    auto scene = std::make_unique<engine::Scene>("shadows");
+    engine::Node& root = scene->root();
+    engine::Node& keep = root.create_child("LightSystemKeep");
+    system_ = &keep.create_child("Lighting2DSystem").add_component<LightingSystem>();
+    map_ = &keep.create_child("OrvantaShadow").add_component<ShadowMapRenderer>();
+    map_->set_shadow_material(shadow_material_);
+    engine::Node& shadow_node = keep.create_child("OrvantaShadowCamera");
+    auto& shadow_camera = shadow_node.add_component<engine::Camera>();
+    shadow_camera.set_visibility(kShadowLayerMask);
+    shadow_camera.set_clear_color({0, 0, 0, 255});
+    shadow_camera.set_ortho_height(kHeight / 2.0f);
+    auto& link = shadow_node.add_component<ShadowCameraLink>();
+
+    game_ = &root.create_child("CameraGame");
+    game_->set_position({kWidth / 2.0f, kHeight / 2.0f, 0});
+    auto& game_camera = game_->add_component<engine::Camera>();
+    game_camera.set_priority(1);
+    game_camera.set_ortho_height(kHeight / 2.0f);
+    game_camera.set_clear_color({0, 0, 0, 255});
+    game_camera.set_visibility(kDefaultLayer);
+    game_camera.set_target(target_);
+    link.set_game_camera(&game_camera);
+
+    system_->set_enable_shadow(true);
+    system_->set_receiver_effect(receiver_effect_);
+    if (!glsl300()) system_->set_selection_limits({kMaxLights, kMaxCustomPolygonsGles2});
+    system_->set_dynamic_shadow_map_camera(&shadow_camera);
+
+    engine::Node& sprite = root.create_child("receiver");
+    sprite.set_position({128, 32, 0});
+    sprite.add_component<engine::UITransform>().set_content_size({256, 64});
+    auto& s = sprite.add_component<engine::Sprite>();
+    s.set_size_mode(engine::SpriteSizeMode::Custom);
+    s.set_sprite_frame(white_);
+    sprite.add_component<LightReceiver>();
+
+    light_ = &root.create_child("light");
+    light_->set_position({32, 32, 0});
+    auto& l = light_->add_component<LightSource>();
+    l.set_inner_radius(50);
+    l.set_outer_radius(60);
+
+    engine::Node& obstacle = root.create_child("obstacle");
+    obstacle.set_position({64, 32, 0});
+    obstacle.add_component<PolygonCollider2D>().set_points({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
+    obstacle.add_component<LightObstacle>();
+
+    engine::Node& shape = root.create_child("light shape collider");
+    shape.set_position({32, 56, 0});
+    auto& collider = shape.add_component<PolygonCollider2D>();
+    collider.set_points({{-20, -4}, {20, -4}, {20, 4}, {-20, 4}});
+    collider.set_tag(kLightShapeColliderTag);
+    collider.set_sensor(true);
+    director_->run_scene(std::move(scene));
+  }
+
+  // The red byte of the game view at world point (x, y), after one frame.
+  int red_at(float x, float y) {
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    const glm::vec3 c = game_->world_position();
+    const int px = static_cast<int>(x - (c.x - kWidth / 2.0f)), py = static_cast<int>(y - (c.y - kHeight / 2.0f));
+    auto p = device().read_pixels(target_, {px, py, 1, 1});
+    EXPECT_TRUE(p.ok()) << p.message();
+    return p ? p->at(0, 0)[0] : -1;
+  }
+
+  std::shared_ptr<const render::Effect> receiver_effect_;
+  engine::AssetRef shadow_material_;
+  render::RenderTargetHandle target_;
+  std::shared_ptr<loader::SpriteFrameAsset> white_;
+  std::unique_ptr<engine::SceneRenderer> renderer_;
+  std::unique_ptr<engine::Director> director_;
+  LightingSystem* system_ = nullptr;
+  ShadowMapRenderer* map_ = nullptr;
+  engine::Node* game_ = nullptr;
+  engine::Node* light_ = nullptr;
+};
+
+constexpr int kAmbient = 102;  // 0.4 × white: what a shadowed pixel shows
+
+TEST_P(ShadowSystemTest, BehindTheObstacleIsDarkOnlyWhileShadowsAreOn) {
+  EXPECT_NEAR(red_at(80, 32), kAmbient, 2) << "behind the obstacle";
+  EXPECT_EQ(red_at(48, 32), 255) << "between the light and the obstacle";
+  EXPECT_EQ(red_at(64, 44), 255) << "beside the obstacle's shadow";
+  EXPECT_EQ(red_at(32, 63), 255) << "past the light-shape collider, which blocks nothing";
+  EXPECT_NEAR(red_at(100, 32), kAmbient, 2) << "beyond the light's reach";
+  EXPECT_EQ(map_->mesh_of(0).empty(), false);
+
+  system_->set_enable_shadow(false);
+  EXPECT_EQ(red_at(80, 32), 255) << "shadows off: the obstacle blocks nothing";
+  system_->set_enable_shadow(true);
+  EXPECT_NEAR(red_at(80, 32), kAmbient, 2) << "shadows back on in the next frame";
+}
+
+TEST_P(ShadowSystemTest, ShadowsFollowTheLightAndTheGameCamera) {
+  // The game camera moves right by 40: the shadow camera follows, the map still covers the view.
+  game_->set_position({kWidth / 2.0f + 40, kHeight / 2.0f, 0});
+  EXPECT_NEAR(red_at(80, 32), kAmbient, 2) << "behind the obstacle, seen from the moved camera";
+  EXPECT_EQ(red_at(48, 32), 255);
+  // The light moves below the obstacle: the shadow now falls upwards, not to the right.
+  light_->set_position({64, 4, 0});
+  EXPECT_EQ(red_at(80, 32), 255) << "no longer behind the obstacle";
+  EXPECT_NEAR(red_at(64, 50), kAmbient, 2) << "behind it as seen from below";
+}
+
+TEST_P(ShadowSystemTest, ShadowMeshesNeverReachTheGameView) {
+  // Lighting off: every receiver pixel shows the sprite's own white, whatever the map holds.
+  system_->set_lighting_on(false);
+  for (const auto& [x, y] : {std::pair{48.0f, 32.0f}, {80.0f, 32.0f}, {10.0f, 10.0f}}) EXPECT_EQ(red_at(x, y), 255);
+  EXPECT_FALSE(map_->mesh_of(0).empty()) << "the mesh was drawn (into the map) all the same";
+}
+
+INSTANTIATE_FOR_BOTH_FORMS(ShadowSystemTest);
+
+}  // namespace
+}  // namespace orvanta::lighting
