@@ -22,6 +22,11 @@ void set_component(Vec4f& v, int component, float value) {
 }  // namespace
 
 std::optional<LightKind> decode_kind_code(double code) {
+  // The stored codes are whole numbers: answer those without rounding (NaN fails the range test).
+  if (code >= 0.0 && code <= 5.0) {
+    const int whole = static_cast<int>(code);
+    if (static_cast<double>(whole) == code) return static_cast<LightKind>(whole);
+  }
   if (!std::isfinite(code)) return std::nullopt;
   const double nearest = std::round(code);
   // Strictly within 0.5: a half value belongs to neither neighbour. This also keeps −0.5 and

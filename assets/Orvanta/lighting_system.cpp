@@ -25,41 +25,15 @@
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::lighting {
-namespace {
-
-template <std::size_t N>
-render::Status write_array(render::MaterialInstance& m, const char* name, const Vec4f (&values)[N]) {
-  std::array<glm::vec4, N> v;
-  for (std::size_t i = 0; i < N; ++i) v[i] = {values[i].x, values[i].y, values[i].z, values[i].w};
-  return m.set_vec4_array(name, v);
-}
-
-glm::vec4 to_vec4(const Vec4f& v) { return {v.x, v.y, v.z, v.w}; }
-
-}  // namespace
 
 render::Status write_receiver_material(render::MaterialInstance& m, const LightUniformsBlock& u,
                                        const LightParametricBlock& p, const ParamsBlock& params,
                                        const ReceiverTextures& textures) {
+  // The structs are the blocks' std140 layouts (light_packing.h), so each block goes in whole.
   const render::Status steps[] = {
-      write_array(m, "lightPositionsArr", u.lightPositionsArr),
-      write_array(m, "lightColorsArr", u.lightColorsArr),
-      write_array(m, "lightParamsArr", u.lightParamsArr),
-      write_array(m, "customTextureIndexArr", u.customTextureIndexArr),
-      write_array(m, "lightExtraDataArr", p.lightExtraDataArr),
-      write_array(m, "lightExtraDataArr2", p.lightExtraDataArr2),
-      write_array(m, "customArr", p.customArr),
-      m.set_vec4("shadowMaskArea", to_vec4(params.shadowMaskArea)),
-      m.set_vec4("shadowMaskOffset", to_vec4(params.shadowMaskOffset)),
-      m.set_vec4("ambientColor", to_vec4(params.ambientColor)),
-      m.set_float("ambientIntensity", params.ambientIntensity),
-      m.set_float("ambientOnOffResult", params.ambientOnOffResult),
-      m.set_float("useNormalMap", params.useNormalMap),
-      m.set_float("lightCount", params.lightCount),
-      m.set_float("lightOnOff", params.lightOnOff),
-      m.set_float("shadowOnOff", params.shadowOnOff),
-      m.set_float("inEditMode", params.inEditMode),
-      m.set_float("customPolygonCount", params.customPolygonCount),
+      m.set_block("LightUniforms", std::as_bytes(std::span(&u, 1))),
+      m.set_block("LightParametric", std::as_bytes(std::span(&p, 1))),
+      m.set_block("PARAMS", std::as_bytes(std::span(&params, 1))),
       m.set_texture("normalMap", textures.normal_map),
       m.set_texture("spriteLightTexture", textures.sprite_light),
       m.set_texture("shadowMap", textures.shadow_map),

@@ -152,6 +152,31 @@ Status MaterialBase::set_vec4_array(std::string_view name, std::span<const glm::
   return write(name, UniformType::Vec4, static_cast<uint32_t>(values.size()), values.data(), true, first);
 }
 
+Status MaterialBase::set_block(std::string_view block, std::span<const std::byte> bytes) {
+  bool found = false, changed = false;
+  for (int p = 0; p < pass_count(); ++p) {
+    const std::vector<BlockLayout>& blocks = effect_->pass(technique_, p).uniforms.blocks;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      if (blocks[b].name != block) continue;
+      found = true;
+      if (bytes.size() != blocks[b].size) {
+        return Error{ErrorCode::TypeMismatch, "block " + quoted(block) + " is " + std::to_string(blocks[b].size) +
+                                                  " bytes, not " + std::to_string(bytes.size())};
+      }
+      PassValues& v = passes_[static_cast<size_t>(p)];
+      std::vector<std::byte>& area = v.blocks[b];
+      if (area.size() != bytes.size()) return Error{ErrorCode::InvalidArgument, "block " + quoted(block) + ": storage size"};
+      if (std::memcmp(area.data(), bytes.data(), bytes.size()) == 0) continue;
+      std::memcpy(area.data(), bytes.data(), bytes.size());
+      v.block_dirty[b] = true;
+      changed = true;
+    }
+  }
+  if (!found) return Error{ErrorCode::UnknownName, "unknown block " + quoted(block) + " in effect " + quoted(effect_->name())};
+  if (changed) ++version_;
+  return {};
+}
+
 Status MaterialBase::set_texture(std::string_view name, TextureHandle texture) {
   bool found = false, changed = false;
   for (int p = 0; p < pass_count(); ++p) {

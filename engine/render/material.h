@@ -49,6 +49,10 @@ class MaterialBase {
   Status set_mat4(std::string_view name, const glm::mat4& value);
   // Writes consecutive elements of a vec4 array, starting at element `first`.
   Status set_vec4_array(std::string_view name, std::span<const glm::vec4> values, uint32_t first = 0);
+  // Replaces a whole uniform block (as the 3.00 form declares it) with bytes in its std140 layout,
+  // exactly the block's size; the 1.00 form takes its plain uniforms from the same bytes. For
+  // callers whose data is already laid out as the block (static_asserted structs).
+  Status set_block(std::string_view block, std::span<const std::byte> bytes);
   // Binds a texture to a sampler by name; the null handle restores the default (white).
   Status set_texture(std::string_view name, TextureHandle texture);
   // Switches a macro of the effect on or off (a different program is then used).

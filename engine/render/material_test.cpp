@@ -379,6 +379,11 @@ TEST(MaterialNames, WrongNamesAndTypesAreRefusedAndChangeNothing) {
        "unknown texture 'nope' in effect 'probe'"},
       {"unknown macro", [](MaterialInstance& m) { return m.set_macro("USE_NOTHING", true); }, ErrorCode::UnknownName,
        "unknown macro 'USE_NOTHING' in effect 'probe'"},
+      {"unknown block", [](MaterialInstance& m) { return m.set_block("LightParametric", std::vector<std::byte>(16)); },
+       ErrorCode::UnknownName, "unknown block 'LightParametric' in effect 'probe'"},
+      {"block of another size",
+       [](MaterialInstance& m) { return m.set_block("LightUniforms", std::vector<std::byte>(16 * 19, std::byte{1})); },
+       ErrorCode::TypeMismatch, "block 'LightUniforms' is 384 bytes, not 304"},
   };
   for (const NameCase& c : cases) {
     MaterialInstance m(*effect);
@@ -391,6 +396,19 @@ TEST(MaterialNames, WrongNamesAndTypesAreRefusedAndChangeNothing) {
     ASSERT_TRUE(stored.ok());
     EXPECT_EQ(*stored, (std::vector<float>{0, 0, 0, 0})) << c.what;
   }
+}
+
+// A whole block written at once lands where its members are read by name.
+TEST(MaterialBlocks, AWholeBlockReplacesEveryMember) {
+  auto effect = Effect::parse(kProbeEffect, "probe.effect");
+  ASSERT_TRUE(effect.ok()) << effect.message();
+  MaterialInstance m(*effect);
+  std::vector<float> floats(24 * 4);  // lightPositionsArr[20], customTextureIndexArr[4]
+  for (std::size_t i = 0; i < floats.size(); ++i) floats[i] = static_cast<float>(i);
+  ASSERT_TRUE(m.set_block("LightUniforms", std::as_bytes(std::span(floats))).ok());
+  auto element = m.get_floats("lightPositionsArr[3]");
+  ASSERT_TRUE(element.ok()) << element.message();
+  EXPECT_EQ(*element, (std::vector<float>{12, 13, 14, 15}));
 }
 
 }  // namespace
