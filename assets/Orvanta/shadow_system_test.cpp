@@ -7,6 +7,8 @@
 #include <array>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
@@ -15,6 +17,7 @@
 #include "assets/Orvanta/polygon_collider.h"
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
+#include "engine/core/console.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
@@ -185,6 +188,46 @@ TEST_P(ShadowSystemTest, ShadowMeshesNeverReachTheGameView) {
   system_->set_lighting_on(false);
   for (const auto& [x, y] : {std::pair{48.0f, 32.0f}, {80.0f, 32.0f}, {10.0f, 10.0f}}) EXPECT_EQ(red_at(x, y), 255);
   EXPECT_FALSE(map_->mesh_of(0).empty()) << "the mesh was drawn (into the map) all the same";
+}
+
+// The shadow map holds 32 light bits. A 33rd point light has no bit: while shadows are on it gives
+// no light (rather than light passing through every obstacle), and the console says so once.
+TEST_P(ShadowSystemTest, PointLightsBeyondTheThirtySecondGiveNoLightWhileShadowsAreOn) {
+  std::vector<std::string> console;
+  const engine::ConsoleSink previous =
+      engine::set_console_sink([&console](std::string_view line) { console.emplace_back(line); });
+  engine::Scene& scene = *director_->scene();
+  for (int i = 0; i < 31; ++i) {  // 31 more, far from every receiver: 32 in all
+    engine::Node& n = scene.root().create_child("far light " + std::to_string(i));
+    n.set_position({-5000.0f - 100.0f * static_cast<float>(i), 0, 0});
+    n.add_component<LightSource>().set_outer_radius(10);
+  }
+  engine::Node& far_receiver = scene.root().create_child("far receiver");
+  far_receiver.set_position({3000, 32, 0});
+  far_receiver.add_component<engine::UITransform>().set_content_size({64, 64});
+  auto& sprite = far_receiver.add_component<engine::Sprite>();
+  sprite.set_size_mode(engine::SpriteSizeMode::Custom);
+  sprite.set_sprite_frame(white_);
+  auto& receiver = far_receiver.add_component<LightReceiver>();
+  engine::Node& last = scene.root().create_child("the 33rd point light");
+  last.set_position({3000, 32, 0});
+  last.add_component<LightSource>().set_outer_radius(20);
+
+  const auto light_count = [&receiver] {
+    if (!receiver.instance()) return -1;
+    auto n = receiver.instance()->get_floats("lightCount");
+    return n.ok() ? static_cast<int>((*n)[0]) : -1;
+  };
+  (void)red_at(48, 32);
+  EXPECT_EQ(light_count(), 0) << "shadows on: the 33rd light takes no slot";
+  (void)red_at(48, 32);
+  system_->set_enable_shadow(false);
+  (void)red_at(48, 32);
+  EXPECT_EQ(light_count(), 1) << "shadows off: it lights as any other";
+  engine::set_console_sink(previous);
+  ASSERT_EQ(console.size(), 1u);
+  EXPECT_EQ(console[0], "LightingSystem: 33 point lights, but the shadow map holds 32: the lights after the 32nd give no "
+                        "light while shadows are on");
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(ShadowSystemTest);

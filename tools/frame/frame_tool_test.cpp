@@ -36,8 +36,9 @@ bool have_front_end() { return std::filesystem::exists(std::string(ORVANTA_WEB_M
 
 const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE;
 
-// Area 0 (three overlapping coloured point lights under the unlit title) and area 7 (two lights
-// whose layer masks reach one gecko each), as the native engine draws them after three frames.
+// Area 0 (three overlapping coloured point lights under the unlit title, shadowed by four boxes),
+// area 5 (a point light and a sector light among obstacles) and area 7 (two lights whose layer
+// masks reach one gecko each), as the native engine draws them after three frames.
 class FrameToolGolden : public ::testing::TestWithParam<int> {};
 
 TEST_P(FrameToolGolden, AreaMatchesGolden) {
@@ -61,7 +62,7 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
   EXPECT_TRUE(result.matches) << result.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden, ::testing::Values(0, 7),
+INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden, ::testing::Values(0, 5, 7),
                          [](const ::testing::TestParamInfo<int>& info) { return "Area" + std::to_string(info.param); });
 
 struct BadArguments {
