@@ -118,10 +118,10 @@ class ShadowSystemTest : public render::testing::GpuTest {
     l.set_inner_radius(50);
     l.set_outer_radius(60);
 
-    engine::Node& obstacle = root.create_child("obstacle");
-    obstacle.set_position({64, 32, 0});
-    obstacle.add_component<PolygonCollider2D>().set_points({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
-    obstacle.add_component<LightObstacle>();
+    obstacle_ = &root.create_child("obstacle");
+    obstacle_->set_position({64, 32, 0});
+    obstacle_->add_component<PolygonCollider2D>().set_points({{-4, -4}, {4, -4}, {4, 4}, {-4, 4}});
+    obstacle_->add_component<LightObstacle>();
 
     engine::Node& shape = root.create_child("light shape collider");
     shape.set_position({32, 56, 0});
@@ -154,6 +154,7 @@ class ShadowSystemTest : public render::testing::GpuTest {
   ShadowMapRenderer* map_ = nullptr;
   engine::Node* game_ = nullptr;
   engine::Node* light_ = nullptr;
+  engine::Node* obstacle_ = nullptr;
 };
 
 constexpr int kAmbient = 102;  // 0.4 × white: what a shadowed pixel shows
@@ -172,7 +173,7 @@ TEST_P(ShadowSystemTest, BehindTheObstacleIsDarkOnlyWhileShadowsAreOn) {
   EXPECT_NEAR(red_at(80, 32), kAmbient, 2) << "shadows back on in the next frame";
 }
 
-TEST_P(ShadowSystemTest, ShadowsFollowTheLightAndTheGameCamera) {
+TEST_P(ShadowSystemTest, ShadowsFollowTheLightTheObstacleAndTheGameCamera) {
   // The game camera moves right by 40: the shadow camera follows, the map still covers the view.
   game_->set_position({kWidth / 2.0f + 40, kHeight / 2.0f, 0});
   EXPECT_NEAR(red_at(80, 32), kAmbient, 2) << "behind the obstacle, seen from the moved camera";
@@ -181,6 +182,10 @@ TEST_P(ShadowSystemTest, ShadowsFollowTheLightAndTheGameCamera) {
   light_->set_position({64, 4, 0});
   EXPECT_EQ(red_at(80, 32), 255) << "no longer behind the obstacle";
   EXPECT_NEAR(red_at(64, 50), kAmbient, 2) << "behind it as seen from below";
+  // The obstacle moves aside: its shadow goes with it.
+  obstacle_->set_position({90, 20, 0});
+  EXPECT_EQ(red_at(64, 50), 255) << "where the shadow was";
+  EXPECT_NEAR(red_at(100, 26), kAmbient, 2) << "behind the moved obstacle";
 }
 
 TEST_P(ShadowSystemTest, ShadowMeshesNeverReachTheGameView) {

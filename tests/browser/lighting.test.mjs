@@ -1,6 +1,7 @@
-// The lit scene in the browser: the page's engine draws area 7 (two lights whose layer masks
-// reach one gecko each) as the native engine does. The game camera is moved there by editing the
-// stored scene on its way to the page, since the view changes only through the on-screen controls.
+// The lit scene in the browser: the page's engine draws areas 5 (point lights and shadows) and 7
+// (two lights whose layer masks reach one gecko each) as the native engine does. The game camera
+// is moved there by editing the stored scene on its way to the page, since the view changes only
+// through the on-screen controls.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -9,18 +10,65 @@ import { join } from 'node:path';
 import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
 import { readImage } from './screenshots.mjs';
 
-const GOLDEN = new URL('../../tools/frame/testdata/area7_1200x900.png', import.meta.url);
-const AREA7 = [1462.434, -4.121];  // the area's centre in the coordinates of GameObjects
-const HOME = [600, 450];           // the game camera's stored position looks at their origin
+const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
+const HOME = [600, 450];  // the game camera's stored position looks at the origin of GameObjects
 
-// The mean absolute difference per channel over the rows [y0, y1) of two images of one size.
-function meanDifferenceOfRows(a, b, y0, y1) {
+// The mean absolute difference per channel of two images of one size over a box [x0, x1) × [y0, y1).
+function meanDifference(a, b, { x0 = 0, x1 = a.width, y0 = 0, y1 = a.height } = {}) {
   let sum = 0;
-  for (let i = y0 * a.width * 4; i < y1 * a.width * 4; i += 4) {
-    for (let c = 0; c < 3; c++) sum += Math.abs(a.rgba[i + c] - b.rgba[i + c]);
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const p = a.at(x, y), q = b.at(x, y);
+      for (let c = 0; c < 3; c++) sum += Math.abs(p[c] - q[c]);
+    }
   }
-  return sum / ((y1 - y0) * a.width * 3);
+  return sum / ((x1 - x0) * (y1 - y0) * 3);
 }
+
+// Pixels in a box whose green stands out from red and blue.
+function greenPixels(shot, { x0, x1, y0, y1 }) {
+  let n = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = shot.at(x, y);
+      if (g > r + 40 && g > b + 40) n++;
+    }
+  }
+  return n;
+}
+
+// Below the titles and notes, whose glyphs the page's text rasteriser draws its own way.
+const BELOW_TEXT = { y0: 280, y1: 900 };
+
+const cases = [
+  {
+    name: 'area 5 shows the shadows of its obstacles as the native engine draws them',
+    centre: [1420.857, 2034.392],
+    check(shot) {
+      const lit = golden('area5'), unshadowed = golden('area5_no_shadows');
+      const difference = meanDifference(shot, lit, BELOW_TEXT);
+      assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
+      // Behind the middle box, seen from the white light: shadowed as natively, not lit.
+      const behind = { x0: 650, x1: 750, y0: 400, y1: 550 };
+      const toLit = meanDifference(shot, lit, behind), toUnshadowed = meanDifference(shot, unshadowed, behind);
+      assert.ok(toLit < 3 && toUnshadowed > 10, `behind the box: ${toLit.toFixed(2)} from the shadowed frame, ` +
+        `${toUnshadowed.toFixed(2)} from the one without shadows`);
+    },
+  },
+  {
+    name: 'area 7 is lit as the native engine lights it: each light reaches the ground and its own gecko',
+    centre: [1462.434, -4.121],
+    check(shot) {
+      const difference = meanDifference(shot, golden('area7'), BELOW_TEXT);
+      assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
+      // The left light is green, the right one white: above the geckos, the ground under the left
+      // light shows green patches (the stones' sides that face it), that under the right one none.
+      const left = greenPixels(shot, { x0: 150, x1: 390, y0: 300, y1: 420 });
+      const right = greenPixels(shot, { x0: 840, x1: 1080, y0: 300, y1: 420 });
+      assert.ok(left > 1500 && right < 50, `green pixels under the left light ${left}, under the right one ${right}`);
+    },
+  },
+];
 
 let server;
 let browser;
@@ -34,47 +82,32 @@ after(async () => {
   server?.stop();
 });
 
-test('area 7 is lit as the native engine lights it: each light reaches the ground and its own gecko', async () => {
-  const { page, errors, pageErrors } = await openPage(browser.context, server.base + 'index.html', {
-    route: (p) =>
-      p.route('**/assets/main/import/**', async (r) => {
-        const pack = await (await r.fetch()).json();
-        const scene = pack.assets.find((a) => a.type === 'cc.SceneAsset');
-        const camera = scene.data.nodes.find((n) => n.name === 'CameraGame');
-        camera.position = [HOME[0] + AREA7[0], HOME[1] + AREA7[1], camera.position[2]];
-        await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
-      }),
+for (const c of cases) {
+  test(c.name, async () => {
+    const { page, errors, pageErrors } = await openPage(browser.context, server.base + 'index.html', {
+      route: (p) =>
+        p.route('**/assets/main/import/**', async (r) => {
+          const pack = await (await r.fetch()).json();
+          const scene = pack.assets.find((a) => a.type === 'cc.SceneAsset');
+          const camera = scene.data.nodes.find((n) => n.name === 'CameraGame');
+          camera.position = [HOME[0] + c.centre[0], HOME[1] + c.centre[1], camera.position[2]];
+          await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
+        }),
+    });
+    try {
+      await holdEngineModule(page);
+      const state = await waitForState(page, ['running']);
+      await page.waitForFunction((n) => window.__orvantaCc.game.totalFrames >= n, state.frames + 3, { polling: 'raf' });
+      const png = await page.screenshot();
+      writeFileSync(join(buildDir, `${c.name.split(' ').slice(0, 2).join('')}-browser.png`), png);
+      const shot = readImage(png);
+      assert.equal(shot.width, 1200);
+      assert.equal(shot.height, 900);
+      c.check(shot);
+      assert.deepEqual(errors, []);
+      assert.deepEqual(pageErrors, []);
+    } finally {
+      await page.close();
+    }
   });
-  try {
-    await holdEngineModule(page);
-    const state = await waitForState(page, ['running']);
-    await page.waitForFunction((n) => window.__orvantaCc.game.totalFrames >= n, state.frames + 3, { polling: 'raf' });
-    const png = await page.screenshot();
-    writeFileSync(join(buildDir, 'area7-browser.png'), png);
-    const shot = readImage(png);
-    const golden = readImage(readFileSync(GOLDEN));
-    assert.equal(shot.width, golden.width);
-    assert.equal(shot.height, golden.height);
-    // Below the title and the note, whose glyphs the page's text rasteriser draws its own way.
-    const difference = meanDifferenceOfRows(shot, golden, 280, shot.height);
-    assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
-    // The left light is green, the right one white: above the geckos, the ground under the left
-    // light shows green patches (the stones' sides that face it), that under the right one none.
-    const green = (x0, x1) => {
-      let n = 0;
-      for (let y = 300; y < 420; y++) {
-        for (let x = x0; x < x1; x++) {
-          const [r, g, b] = shot.at(x, y);
-          if (g > r + 40 && g > b + 40) n++;
-        }
-      }
-      return n;
-    };
-    const left = green(150, 390), right = green(840, 1080);
-    assert.ok(left > 1500 && right < 50, `green pixels under the left light ${left}, under the right one ${right}`);
-    assert.deepEqual(errors, []);
-    assert.deepEqual(pageErrors, []);
-  } finally {
-    await page.close();
-  }
-});
+}

@@ -39,17 +39,24 @@ const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE
 // Area 0 (three overlapping coloured point lights under the unlit title, shadowed by four boxes),
 // area 5 (a point light and a sector light among obstacles) and area 7 (two lights whose layer
 // masks reach one gecko each), as the native engine draws them after three frames.
-class FrameToolGolden : public ::testing::TestWithParam<int> {};
+// Area 5 also with the shadow switch off: its obstacles then block nothing.
+struct GoldenCase {
+  int area;
+  bool shadows;
+};
+
+class FrameToolGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(FrameToolGolden, AreaMatchesGolden) {
   if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
   std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
-  const std::string name = "area" + std::to_string(GetParam()) + "_1200x900";
+  const GoldenCase c = GetParam();
+  const std::string name = "area" + std::to_string(c.area) + (c.shadows ? "" : "_no_shadows") + "_1200x900";
   const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/" + name + ".png";
   std::filesystem::remove(out);
 
-  const ToolRun run =
-      run_tool(kWebMobile + " --size 1200x900 --frames 3 --area " + std::to_string(GetParam()) + " --out " + out);
+  const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3 --area " + std::to_string(c.area) +
+                               (c.shadows ? "" : " --shadows off") + " --out " + out);
   ASSERT_EQ(run.status, 0) << run.output;
   auto image = orvanta::platform::load_image(out);
   ASSERT_TRUE(image.ok()) << image.message();
@@ -62,8 +69,12 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
   EXPECT_TRUE(result.matches) << result.message;
 }
 
-INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden, ::testing::Values(0, 5, 7),
-                         [](const ::testing::TestParamInfo<int>& info) { return "Area" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden,
+                         ::testing::Values(GoldenCase{0, true}, GoldenCase{5, true}, GoldenCase{5, false},
+                                           GoldenCase{7, true}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                           return "Area" + std::to_string(info.param.area) + (info.param.shadows ? "" : "NoShadows");
+                         });
 
 struct BadArguments {
   const char* name;
@@ -99,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"NoWebMobile", "--size 1200x900 --frames 1" + kOut, "--web-mobile DIR is missing"},
         BadArguments{"WebMobileNotThere", "--web-mobile /nonexistent-web-mobile --size 1200x900 --frames 1" + kOut,
                      "--web-mobile \"/nonexistent-web-mobile\": no such folder"},
+        BadArguments{"ShadowsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --shadows maybe" + kOut,
+                     "--shadows \"maybe\": expected on or off"},
         BadArguments{"AreaAndCamera", kWebMobile + " --size 1200x900 --frames 1 --area 0 --camera 1,2" + kOut,
                      "--area and --camera exclude each other"},
         BadArguments{"ZeroFrames", kWebMobile + " --size 1200x900 --frames 0" + kOut,

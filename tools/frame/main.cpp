@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "assets/Orvanta/lighting_system.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 #include "tools/frame/native_engine.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] --out FILE.png";
+    "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] [--shadows on|off] "
+    "--out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
@@ -23,6 +27,7 @@ struct Arguments {
   int frames = 0;
   std::optional<int> area;
   std::optional<glm::vec2> camera;
+  std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
   std::string out;
 };
 
@@ -46,7 +51,7 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--area" && flag != "--camera" &&
-        flag != "--out")
+        flag != "--shadows" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];
@@ -68,6 +73,9 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
       int k = 0;
       if (!parse_int(value, k) || k < 0) return "--area \"" + value + "\": expected an area index (0, 1, ...)";
       a.area = k;
+    } else if (flag == "--shadows") {
+      if (value != "on" && value != "off") return "--shadows \"" + value + "\": expected on or off";
+      a.shadows = value == "on";
     } else if (flag == "--camera") {
       const auto comma = value.find(',');
       float x = 0, y = 0;
@@ -107,6 +115,12 @@ int main(int argc, char** argv) {
   auto scene = (*engine)->load_launch_scene();
   if (!scene) return fail(scene.error(), 1);
   (*engine)->run(std::move(*scene));
+  if (args.shadows) {
+    orvanta::engine::Node* node = (*engine)->scene()->find("LightSystemKeep/Lighting2DSystem");
+    auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
+    if (!system) return fail("--shadows: the scene has no LightingSystem on LightSystemKeep/Lighting2DSystem", 1);
+    system->set_enable_shadow(*args.shadows);
+  }
 
   std::optional<glm::vec2> offset = args.camera;
   if (args.area) {
