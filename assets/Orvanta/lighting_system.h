@@ -31,7 +31,6 @@
 #include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/asset.h"
 #include "engine/core/component.h"
-#include "engine/core/director.h"
 #include "engine/core/value_types.h"
 #include "engine/render/effect.h"
 #include "engine/render/material.h"
@@ -104,6 +103,8 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   bool normal_maps_on() const { return settings_.normal_maps; }
   void set_normal_maps_on(bool on) { settings_.normal_maps = on; }
   void set_selection_limits(SelectionLimits limits) { settings_.limits = limits; }
+  // The switches, ambient term and limits as update_receivers() takes them.
+  const LightingSettings& settings() const { return settings_; }
 
   const engine::AssetRef& light_receiver_effect() const { return light_receiver_effect_; }
   void set_light_receiver_effect(engine::AssetRef effect) { light_receiver_effect_ = std::move(effect); }
