@@ -1,8 +1,9 @@
 // Start-up and per-frame cost of the front end in headless Chromium (software WebGL), beside the
 // same scene natively: start-up to the first scene frame, the launch scene's load, one frame of
-// the first content and one lighting update (update_receivers over the running scene) in
-// WebAssembly, then the native figures from orvanta-scene-bench and, for the lighting update, how
-// many times the native time WebAssembly takes.
+// the first content, one lighting update (update_receivers over the running scene) and one whole
+// lighting frame with shadows (the LightingSystem's prepare_render: shadow meshes built and
+// uploaded, receivers filled) in WebAssembly, then the native figures from orvanta-scene-bench
+// and, for the two lighting measures, how many times the native time WebAssembly takes.
 // Usage: node bench/browser_bench.mjs   (after make build; part of make bench)
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -10,6 +11,7 @@ import { engineState, holdEngineModule, launchBrowser, openPage, repoRoot, start
 
 const RUNS = 3;
 const LIGHTING_UPDATES = 2000;
+const LIGHTING_FRAMES = 1000;
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -23,8 +25,9 @@ try {
     const firstSceneFrameMs = await page.evaluate(() => performance.now());
     startups.push(firstSceneFrameMs);
     if (run === RUNS - 1) {
-      wasm = await page.evaluate((updates) => window.__orvantaCc.game._engine.orvantaBench(20, 60, updates),
-                                 LIGHTING_UPDATES);
+      wasm = await page.evaluate(([updates, lightingFrames]) =>
+        window.__orvantaCc.game._engine.orvantaBench(20, 60, updates, lightingFrames),
+      [LIGHTING_UPDATES, LIGHTING_FRAMES]);
       const state = await engineState(page);
       if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
     }
@@ -50,11 +53,18 @@ try {
   row('start-up to first scene frame', startups[Math.floor(RUNS / 2)], undefined);
   row('scene load', wasm.sceneLoadMs, nativeMs('BM_SceneLoad'));
   row('one frame of the first content', wasm.frameMs, nativeMs('BM_FirstAreaFrame'));
-  // The lighting update is pure CPU work on both sides: the ratio compares the compilers.
+  // The lighting update is pure CPU work on both sides: the ratio compares the compilers. The
+  // whole lighting frame adds the shadow meshes (CPU) and their uploads (a buffer copy each).
+  const ratio = (web, nat) => (web > 0 && nat ? `   ${(web / nat).toFixed(2)}× native` : '');
   const lightingNative = nativeMs('BM_LightingUpdate_DemoScene');
-  const lightingRatio = wasm.lightingMs > 0 && lightingNative ? `   ${(wasm.lightingMs / lightingNative).toFixed(2)}× native` : '';
-  row('lighting update (update_receivers)', wasm.lightingMs, lightingNative, lightingRatio);
+  row('lighting update (update_receivers)', wasm.lightingMs, lightingNative, ratio(wasm.lightingMs, lightingNative));
   if (wasm.lightingMs < 0) console.log('(WebAssembly lighting update: the running scene has no LightingSystem)');
+  const lightingFrameNative = nativeMs('BM_LightingFrame_DemoScene_Shadows');
+  row('lighting frame (prepare_render)', wasm.lightingFrameMs, lightingFrameNative,
+      ratio(wasm.lightingFrameMs, lightingFrameNative));
+  if (wasm.lightingFrameMs < 0) {
+    console.log('(WebAssembly lighting frame: the running scene has no LightingSystem, or its frame failed)');
+  }
   console.log('(start-up includes the 2000 ms splash screen; software WebGL in the browser, llvmpipe natively)');
 } finally {
   await browser.close();

@@ -1,16 +1,20 @@
 // The demo scene natively, headless: reading the launch scene from bundles already loaded, one
 // frame of the first area (layout, the scene renderer, the GPU finishing the frame) at the design
-// size, and the lighting system's per-frame update over the whole scene. The front end must be
-// built (make build); the engine is opened once per process.
+// size, the lighting system's receiver update over the whole scene, and the lighting system's
+// whole per-frame work with shadows on (shadow meshes built and uploaded, receivers filled). The
+// front end must be built (make build); the engine is opened once per process.
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/lighting_system.h"
+#include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/node.h"
 #include "engine/render/material.h"
 #include "engine/renderers/renderer_2d.h"
@@ -65,19 +69,29 @@ void BM_FirstAreaFrame(benchmark::State& state) {
 BENCHMARK(BM_FirstAreaFrame)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
-// receiver only with a 2D renderer on its node.
+// receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the
+// obstacles and the (first) shadow-map renderer.
 struct LightingCensus {
   int lights = 0;
+  int point_lights = 0;
+  int obstacles = 0;
   std::vector<const orvanta::lighting::LightReceiver*> receivers;
+  const orvanta::lighting::ShadowMapRenderer* shadow_map = nullptr;
 };
 
 void count_lighting(const orvanta::engine::Node& node, LightingCensus& census) {
   if (!node.active_in_hierarchy()) return;
   for (const orvanta::engine::Component* c : node.components()) {
     if (!c->enabled_in_hierarchy()) continue;
-    if (dynamic_cast<const orvanta::lighting::LightSource*>(c)) ++census.lights;
+    if (const auto* light = dynamic_cast<const orvanta::lighting::LightSource*>(c)) {
+      ++census.lights;
+      if (light->kind() == orvanta::lighting::LightKind::Point) ++census.point_lights;
+    }
+    if (dynamic_cast<const orvanta::lighting::LightObstacle*>(c)) ++census.obstacles;
     const auto* receiver = dynamic_cast<const orvanta::lighting::LightReceiver*>(c);
     if (receiver && node.get_component<orvanta::engine::Renderer2D>()) census.receivers.push_back(receiver);
+    const auto* map = dynamic_cast<const orvanta::lighting::ShadowMapRenderer*>(c);
+    if (map && !census.shadow_map) census.shadow_map = map;
   }
   for (const orvanta::engine::Node* child : node.children()) count_lighting(*child, census);
 }
@@ -93,6 +107,16 @@ int filled_slots(const LightingCensus& census) {
   return slots;
 }
 
+// Receivers whose last update turned shadows on (shadowOnOff 1 in their instance).
+int shadowed_receivers(const LightingCensus& census) {
+  int shadowed = 0;
+  for (const auto* receiver : census.receivers) {
+    if (!receiver->instance()) continue;
+    if (auto on = receiver->instance()->get_floats("shadowOnOff"); on && !on->empty() && (*on)[0] == 1) ++shadowed;
+  }
+  return shadowed;
+}
+
 // The lighting system's settings as the running scene has them. The selection limits are those of
 // the 3.00 form, the form the native engine's device runs.
 orvanta::lighting::LightingSettings settings_of(const orvanta::lighting::LightingSystem& system) {
@@ -104,24 +128,38 @@ orvanta::lighting::LightingSettings settings_of(const orvanta::lighting::Lightin
   return settings;
 }
 
+// Runs the launch scene for one frame (components started, every receiver given its material
+// instance, the shadow map made) and returns its lighting system; null, with the benchmark
+// skipped and the scene ended, when the scene does not start or has none.
+orvanta::lighting::LightingSystem* start_demo_scene(orvanta::frame::NativeEngine& e, benchmark::State& state) {
+  auto scene = e.load_launch_scene();
+  if (!scene) {
+    state.SkipWithError(scene.error().c_str());
+    return nullptr;
+  }
+  e.run(std::move(*scene));
+  if (auto s = e.frame(); !s) {
+    e.director().end_scene();
+    state.SkipWithError(s.error().c_str());
+    return nullptr;
+  }
+  e.finish_gpu();
+  orvanta::engine::Node* node = e.scene()->find("LightSystemKeep/Lighting2DSystem");
+  auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
+  if (!system) {
+    e.director().end_scene();
+    state.SkipWithError("the stored scene has no LightingSystem on LightSystemKeep/Lighting2DSystem yet");
+  }
+  return system;
+}
+
 // The demo scene's lighting update, whatever lights and receivers the stored scene holds: the
-// scene runs one frame first (components started, every receiver given its material instance),
-// then each iteration is one update_receivers() over the scene root.
+// scene runs one frame first, then each iteration is one update_receivers() over the scene root.
 void BM_LightingUpdate_DemoScene(benchmark::State& state) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
-  auto scene = e->load_launch_scene();
-  if (!scene) return state.SkipWithError(scene.error().c_str());
-  e->run(std::move(*scene));
-  if (auto s = e->frame(); !s) return state.SkipWithError(s.error().c_str());
-  e->finish_gpu();
-
-  orvanta::engine::Node* node = e->scene()->find("LightSystemKeep/Lighting2DSystem");
-  auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
-  if (!system) {
-    e->director().end_scene();
-    return state.SkipWithError("the stored scene has no LightingSystem on LightSystemKeep/Lighting2DSystem yet");
-  }
+  orvanta::lighting::LightingSystem* system = start_demo_scene(*e, state);
+  if (!system) return;
   const auto effect = system->receiver_effect();
   const orvanta::lighting::LightingSettings settings = settings_of(*system);
   orvanta::engine::Node& root = e->scene()->root();
@@ -141,5 +179,51 @@ void BM_LightingUpdate_DemoScene(benchmark::State& state) {
   e->director().end_scene();
 }
 BENCHMARK(BM_LightingUpdate_DemoScene)->Unit(benchmark::kMicrosecond);
+
+
+// The lighting system's whole frame in the demo scene with the stored scene's shadows on: each
+// iteration is one prepare_render() as the director runs it before the cameras are collected —
+// the shadow camera following the game camera, the map sized, every shadow-casting point light's
+// mesh built from the obstacle outlines and uploaded, every receiver chosen, packed and written.
+// Nothing is drawn. The first frame has already made the map and the meshes' buffers, so this is
+// the steady frame.
+void BM_LightingFrame_DemoScene_Shadows(benchmark::State& state) {
+  auto* e = engine();
+  if (!e) return state.SkipWithError("the engine did not open");
+  orvanta::lighting::LightingSystem* system = start_demo_scene(*e, state);
+  if (!system) return;
+  if (!system->enable_shadow()) {
+    e->director().end_scene();
+    return state.SkipWithError("the stored scene's LightingSystem has shadows off");
+  }
+  LightingCensus census;
+  count_lighting(e->scene()->root(), census);
+  if (!census.shadow_map || !census.shadow_map->map_target() || !system->shadow_camera()) {
+    e->director().end_scene();
+    return state.SkipWithError("shadows are on, but the scene has no shadow map or no shadow camera to draw it");
+  }
+
+  orvanta::render::Device& device = e->device();
+  for (auto _ : state) {
+    const orvanta::render::Status s = system->prepare_render(device);
+    if (!s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      break;
+    }
+  }
+  // Point lights past the shadow map's 32 bits cast no shadow (and give no light).
+  const int casters = std::min(census.point_lights, orvanta::lighting::kShadowLightIds);
+  std::size_t triangles = 0;
+  for (int id = 0; id < casters; ++id) triangles += census.shadow_map->mesh_of(id).triangle_count();
+  state.counters["lights"] = census.lights;
+  state.counters["receivers"] = static_cast<double>(census.receivers.size());
+  state.counters["obstacles"] = census.obstacles;
+  state.counters["shadow_lights"] = casters;
+  state.counters["shadow_triangles"] = static_cast<double>(triangles);
+  state.counters["light_slots"] = filled_slots(census);
+  state.counters["shadowed_receivers"] = shadowed_receivers(census);
+  e->director().end_scene();
+}
+BENCHMARK(BM_LightingFrame_DemoScene_Shadows)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

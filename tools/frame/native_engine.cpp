@@ -248,6 +248,7 @@ void NativeEngine::finish_gpu() { impl_->device->finish(); }
 
 engine::Director& NativeEngine::director() { return impl_->director; }
 engine::Scene* NativeEngine::scene() const { return impl_->director.scene(); }
+render::Device& NativeEngine::device() { return *impl_->device; }
 
 namespace {
 engine::Node* game_objects(const engine::Scene* scene) { return scene ? scene->find("Canvas/GameObjects") : nullptr; }

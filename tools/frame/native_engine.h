@@ -29,6 +29,10 @@
 #include "engine/core/scene.h"
 #include "engine/platform/native/image_io.h"
 
+namespace orvanta::render {
+class Device;
+}
+
 namespace orvanta::frame {
 
 // The world point a window camera looks at when it looks at the design's origin: the centre of
@@ -65,6 +69,8 @@ class NativeEngine {
 
   engine::Director& director();
   engine::Scene* scene() const;
+  // The GL device everything is drawn with (benchmarks that drive a render participant directly).
+  render::Device& device();
 
  private:
   NativeEngine();

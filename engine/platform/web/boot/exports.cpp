@@ -133,8 +133,8 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_scene_name() {
 // Frames the director has run.
 EMSCRIPTEN_KEEPALIVE double orvanta_frame_count() { return static_cast<double>(engine().frames()); }
 
-// Benchmark hooks: milliseconds per scene load / per frame / per lighting update, or a negative
-// value on failure.
+// Benchmark hooks: milliseconds per scene load / per frame / per lighting update / per whole
+// lighting frame, or a negative value on failure.
 EMSCRIPTEN_KEEPALIVE double orvanta_bench_scene_load(int iterations) {
   auto ms = engine().bench_scene_load(iterations);
   return ms ? *ms : -1;
@@ -145,6 +145,10 @@ EMSCRIPTEN_KEEPALIVE double orvanta_bench_frames(int frames) {
 }
 EMSCRIPTEN_KEEPALIVE double orvanta_bench_lighting(int iterations) {
   auto ms = engine().bench_lighting(iterations);
+  return ms ? *ms : -1;
+}
+EMSCRIPTEN_KEEPALIVE double orvanta_bench_lighting_frame(int iterations) {
+  auto ms = engine().bench_lighting_frame(iterations);
   return ms ? *ms : -1;
 }
 

@@ -234,11 +234,19 @@ Result<double> WebEngine::bench_frames(int frames) {
   return (emscripten_get_now() - t0) / std::max(frames, 1);
 }
 
+namespace {
+
+lighting::LightingSystem* running_lighting_system(engine::Scene& scene) {
+  engine::Node* node = scene.find("LightSystemKeep/Lighting2DSystem");
+  return node ? node->get_component<lighting::LightingSystem>() : nullptr;
+}
+
+}  // namespace
+
 Result<double> WebEngine::bench_lighting(int iterations) {
   if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
   engine::Scene* scene = director_.scene();
-  engine::Node* node = scene->find("LightSystemKeep/Lighting2DSystem");
-  const auto* system = node ? node->get_component<lighting::LightingSystem>() : nullptr;
+  const auto* system = running_lighting_system(*scene);
   if (!system) return Error{"engine: the running scene has no LightingSystem on LightSystemKeep/Lighting2DSystem"};
   // The system's own settings; the selection limits follow the form the device runs, as
   // app::prepare_scene set them.
@@ -252,6 +260,19 @@ Result<double> WebEngine::bench_lighting(int iterations) {
   const double t0 = emscripten_get_now();
   for (int i = 0; i < iterations; ++i) {
     if (auto s = lighting::update_receivers(scene->root(), effect, settings); !s.ok()) return Error{s.message()};
+  }
+  return (emscripten_get_now() - t0) / std::max(iterations, 1);
+}
+
+Result<double> WebEngine::bench_lighting_frame(int iterations) {
+  if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
+  auto* system = running_lighting_system(*director_.scene());
+  if (!system) return Error{"engine: the running scene has no LightingSystem on LightSystemKeep/Lighting2DSystem"};
+  // The scene's frames so far have made the shadow map and the meshes' buffers: this is the
+  // steady frame's work, as the director asks it before the cameras are collected.
+  const double t0 = emscripten_get_now();
+  for (int i = 0; i < iterations; ++i) {
+    if (auto s = system->prepare_render(*device_); !s.ok()) return Error{s.message()};
   }
   return (emscripten_get_now() - t0) / std::max(iterations, 1);
 }

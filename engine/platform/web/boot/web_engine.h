@@ -75,11 +75,14 @@ class WebEngine {
   FramePhase frame(double now_ms);
 
   // Benchmark hooks (make bench): milliseconds per load of the launch scene (loaded and dropped,
-  // the running scene untouched), per frame of the running scene with the GPU finished, and per
-  // lighting update of the running scene (its LightingSystem's update_receivers, nothing drawn).
+  // the running scene untouched), per frame of the running scene with the GPU finished, per
+  // lighting update of the running scene (its LightingSystem's update_receivers, nothing drawn),
+  // and per whole lighting frame (its prepare_render: shadow meshes built and uploaded while the
+  // scene has shadows on, receivers filled; nothing drawn).
   Result<double> bench_scene_load(int iterations);
   Result<double> bench_frames(int frames);
   Result<double> bench_lighting(int iterations);
+  Result<double> bench_lighting_frame(int iterations);
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).

@@ -397,13 +397,15 @@
     });
   };
 
-  // Benchmark hooks (make bench): milliseconds per scene load, per frame and per lighting update of
-  // the running scene (negative: that benchmark could not run).
-  Module.orvantaBench = function (loads, frames, lightingUpdates) {
+  // Benchmark hooks (make bench): milliseconds per scene load, per frame, per lighting update and
+  // per whole lighting frame (shadows included) of the running scene (negative: that benchmark
+  // could not run).
+  Module.orvantaBench = function (loads, frames, lightingUpdates, lightingFrames) {
     return {
       sceneLoadMs: _orvanta_bench_scene_load(loads),
       frameMs: _orvanta_bench_frames(frames),
       lightingMs: _orvanta_bench_lighting(lightingUpdates || 0),
+      lightingFrameMs: _orvanta_bench_lighting_frame(lightingFrames || 0),
     };
   };
 
