@@ -10,6 +10,8 @@ import { join } from 'node:path';
 import { engineState, holdEngineModule, launchBrowser, openPage, repoRoot, startServer, waitForState } from '../tests/browser/harness.mjs';
 
 const RUNS = 3;
+// The smaller of two times; negative values (not measured) and nulls lose.
+const fastest = (a, b) => (a === null || a === undefined || a < 0 ? b : b === null || b === undefined || b < 0 ? a : Math.min(a, b));
 const LIGHTING_UPDATES = 2000;
 const LIGHTING_FRAMES = 1000;
 const server = await startServer();
@@ -24,28 +26,36 @@ try {
     // From navigation to the first frame of the scene, splash screen included.
     const firstSceneFrameMs = await page.evaluate(() => performance.now());
     startups.push(firstSceneFrameMs);
-    if (run === RUNS - 1) {
-      wasm = await page.evaluate(([updates, lightingFrames]) =>
-        window.__orvantaCc.game._engine.orvantaBench(20, 60, updates, lightingFrames),
-      [LIGHTING_UPDATES, LIGHTING_FRAMES]);
-      const state = await engineState(page);
-      if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
-    }
+    // Every run measures; the fastest of the runs counts (the machine may be busy in some).
+    const measured = await page.evaluate(([updates, lightingFrames]) =>
+      window.__orvantaCc.game._engine.orvantaBench(20, 60, updates, lightingFrames),
+    [LIGHTING_UPDATES, LIGHTING_FRAMES]);
+    const state = await engineState(page);
+    if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
+    wasm = wasm ? Object.fromEntries(Object.entries(wasm).map(([k, v]) => [k, fastest(v, measured[k])])) : measured;
     await page.close();
   }
   startups.sort((a, b) => a - b);
-  const native = JSON.parse(execFileSync(join(repoRoot, 'build', 'native', 'bench', 'orvanta-scene-bench'),
-                                         ['--benchmark_format=json', '--benchmark_min_time=0.2'], { encoding: 'utf8' }));
+  // The native figures, from the fastest of RUNS runs as well.
+  const natives = [];
+  for (let run = 0; run < RUNS; run++) {
+    natives.push(JSON.parse(execFileSync(join(repoRoot, 'build', 'native', 'bench', 'orvanta-scene-bench'),
+                                         ['--benchmark_format=json', '--benchmark_min_time=0.2'], { encoding: 'utf8' })));
+  }
   // null for a benchmark that is missing or was skipped (its message is printed).
   const nativeMs = (name) => {
-    const b = native.benchmarks.find((x) => x.name === name);
-    if (!b) return null;
-    if (b.error_occurred) {
-      console.log(`native ${name}: ${b.error_message}`);
-      return null;
+    let best = null;
+    for (const native of natives) {
+      const b = native.benchmarks.find((x) => x.name === name);
+      if (!b) return null;
+      if (b.error_occurred) {
+        console.log(`native ${name}: ${b.error_message}`);
+        return null;
+      }
+      const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[b.time_unit];
+      best = fastest(best, b.real_time * scale);
     }
-    const scale = { ns: 1e-6, us: 1e-3, ms: 1 }[b.time_unit];
-    return b.real_time * scale;
+    return best;
   };
   const ms = (v) => (v === null || v < 0 ? 'n/a'.padStart(10) + '   ' : v.toFixed(3).padStart(10) + ' ms');
   const row = (what, web, nat, extra = '') => console.log(`${what.padEnd(34)} ${ms(web)} ${nat === undefined ? '' : ms(nat)}${extra}`);

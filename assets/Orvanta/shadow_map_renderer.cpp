@@ -73,12 +73,19 @@ render::Status ShadowMapRenderer::update_meshes(std::span<const ShadowCaster> ca
         return render::Error{s.error().code, "ShadowMapRenderer: " + s.message()};
       }
     }
-    if (!l.gpu) l.gpu = std::make_unique<render::PositionMesh>(*device_);
-    builder_.build(c.position, c.radius, outlines, l.triangles);
-    positions_.clear();
-    for (glm::vec2 v : l.triangles.vertices) positions_.emplace_back(v, 0.0f);
-    if (render::Status s = l.gpu->update(positions_); !s.ok())
-      return render::Error{s.error().code, "ShadowMapRenderer: light " + std::to_string(c.id) + ": " + s.message()};
+    // A mesh that came out as last frame's (nothing moved) keeps its buffer: no upload.
+    builder_.build(c.position, c.radius, outlines, scratch_);
+    const bool same = l.gpu && scratch_.vertices == l.triangles.vertices;
+    std::swap(scratch_, l.triangles);
+    if (!same) {
+      if (!l.gpu) l.gpu = std::make_unique<render::PositionMesh>(*device_);
+      positions_.clear();
+      for (glm::vec2 v : l.triangles.vertices) positions_.emplace_back(v, 0.0f);
+      if (render::Status s = l.gpu->update(positions_); !s.ok()) {
+        l.triangles.vertices.clear();  // what the buffer holds is unknown: rebuild next frame
+        return render::Error{s.error().code, "ShadowMapRenderer: light " + std::to_string(c.id) + ": " + s.message()};
+      }
+    }
     if (!l.triangles.empty()) drawn_.push_back(c.id);
   }
   // Alpha bits last: a later fragment of any light overwrites the alpha channel.

@@ -92,6 +92,7 @@ class ShadowMapRenderer : public engine::Component, public engine::RenderPartici
   std::array<LightMesh, kShadowLightIds> lights_;
   std::vector<int> drawn_;  // ids with a mesh this frame, in drawing order
   ShadowMeshBuilder builder_;
+  ShadowMesh scratch_;  // this frame's mesh, compared with the last before it is uploaded
   std::vector<glm::vec3> positions_;
 };
 
