@@ -87,6 +87,11 @@ std::vector<Case> shape_cases() {
     cases.push_back({"circles", ring(b)});
   }
   {
+    SceneBuilder b;  // every exponent the band takes from 5 up: 10.5 counts as 10 in both forms
+    for (float x : {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.5f}) b.light({7, -3, 0, 4}, kWhite, additive(0.3f), {50, 0, 1, 0}, {x, 150, 0, 0});
+    cases.push_back({"band exponents 5 to 10", ring(b)});
+  }
+  {
     SceneBuilder b;  // 4×4 texture sampled at its texel centres (linear filtering is then exact)
     std::vector<uint8_t> texels;
     for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 10), uint8_t(i * 5), uint8_t(i * 17)});
@@ -107,6 +112,32 @@ std::vector<Case> shape_cases() {
     b.polygon(2, {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}});
     b.set("customTextureIndexArr", {0, 1, 2, 0});
     cases.push_back({"custom polygons", ring(b)});
+  }
+  {
+    // Every kind, interleaved in slot order, two lights of several kinds: the same 4×4 texture as
+    // above, sampled at texel centres by both sprite lights; the two custom polygons take their
+    // polygon slots by their order among the custom-polygon lights (swapped in 3.00).
+    SceneBuilder b;
+    std::vector<uint8_t> texels;
+    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 10), uint8_t(i * 5), uint8_t(i * 17)});
+    b.texture("spriteLightTexture", 4, 4, texels).color({0.5f, 1, 1, 1});
+    b.light({100, 50, 0, 0}, {1, 0.5f, 0.25f, 1}, additive(0.5f), {100, -4, 4, 2}, {-4, 4, 300, 0});
+    b.light({100, 50, 0, 1}, {1, 0.5f, 0.75f, 1}, multiplying(1.2f), {1, 0, 40, 40}, {0, 0, 1, 1});
+    b.light({100, 50, 0, 4}, {0, 1, 0, 1}, additive(1), {60, 0, 1, 0}, {2, 80, 0, 0});
+    b.light({100, 50, 0, 5}, {1, 1, 0, 1}, additive(0.7f), {4, 40, 2, 120}, {1, 0, 0, 0});
+    b.light({100, -100, 0, 1}, {0.25f, 1, 1, 1}, additive(0.9f), {1, 0, 80, 80}, {0, 0, 1, 1});
+    b.light({100, 50, 0, 3}, {0, 0, 1, 1}, additive(1), {120, 40, c, s}, {2.5f, 50, 0, 0});
+    b.light({100, -100, 0, 0}, {0.5f, 0.5f, 1, 1}, additive(1), {50, -4, 4, 1}, {-4, 4, 200, 0.3f});
+    b.light({100, 50, 0, 2}, {1, 0, 0, 1}, additive(0.8f), {100, 5, 1, 0}, {2, 47, 0, 0});
+    b.light({100, 50, 0, 5}, {0, 1, 1, 1}, additive(1), {3, 0.5f, 2, 120}, {c, s, 0, 0});
+    b.polygon(0, {{-80, -60}, {80, -60}, {0, -10}, {-80, 60}});
+    b.polygon(1, {{-30, -40}, {70, -20}, {10, 60}});
+    b.set("customTextureIndexArr", {1, 0, 0, 0});
+    for (float x : {-15.0f, -5.0f, 5.0f, 15.0f})
+      for (float y : {-15.0f, -5.0f, 5.0f, 15.0f}) b.at(100 + x, 50 + y);
+    for (float x : {-30.0f, -10.0f, 10.0f, 30.0f})
+      for (float y : {-30.0f, -10.0f, 10.0f, 30.0f}) b.at(100 + x, -100 + y);
+    cases.push_back({"kinds interleaved", b});
   }
   return cases;
 }
@@ -141,6 +172,10 @@ std::vector<Case> switch_cases() {
     f.set("lightCount", 3.5f);
     cases.push_back({"more than 20 lights", ring(b)});
     cases.push_back({"fractional light count", ring(f)});
+    SceneBuilder n;  // a count that compares false with everything: every slot is lit
+    for (int i = 0; i < 20; ++i) circle(n, 4, {0.01f * i, 0.02f, 0.03f, 1});
+    n.set("lightCount", std::nanf(""));
+    cases.push_back({"NaN light count", ring(n)});
   }
   {
     SceneBuilder b;  // normal map leaning towards +x, +y and one flat to 0.0055
@@ -175,6 +210,11 @@ std::vector<Case> switch_cases() {
     cases.push_back({"shadow bits", b});
     cases.push_back({"shadows in edit mode", edit});
     cases.push_back({"white shadow map", white});
+    // The mask's offset and scale move the boundary between the two texels from x = 100 to 240;
+    // x = 160 falls on the other side of it without the scale, x = 220 and 230 without the offset.
+    SceneBuilder moved = b;
+    moved.set("shadowMaskOffset", {40, -10, 0.5f, 1.2f}).at(160, 40).at(220, 20).at(230, 80).at(260, 60);
+    cases.push_back({"shadow mask offset and scale", moved});
   }
   {
     SceneBuilder b;

@@ -1,7 +1,9 @@
 #include "assets/Orvanta/shadow_geometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -30,6 +32,30 @@ constexpr double kMinRelativeHeight = 1.2e-7;
 // Room reserved per edge for the envelope and the fan: the envelope of crossing edges has more
 // pieces than edges, though rarely more than a few times as many.
 constexpr std::size_t kReservedPiecesPerEdge = 4;
+// A point nearer the light than this share of r² (squared) is well inside the disc: clipping an
+// edge between two such points to the disc would give it back exactly as it is.
+constexpr double kInsideShare = 1 - 1e-9;
+// A ray table entry whose direction is not worked out yet (a unit direction's cosine is ≤ 1).
+constexpr double kNoDirection = 2;
+
+// Hiding pieces before the merge. The key range is cut into bins; a piece bounds the depth of
+// every bin it spans whole by its far end (along any ray there, it is no farther than that), and
+// a piece whose near point is farther than the bound of every bin it touches is left out: along
+// each of its rays a nearer edge is there, so it is nowhere in the envelope.
+constexpr std::size_t kMinPiecesToHide = 48;  // fewer are merged as they are
+constexpr std::size_t kMinBins = 64, kMaxBins = 8192;
+// The bins are sized for a piece to span this many on average, so that the pass stays linear in
+// the pieces (finer bins hide a little more, at more work per piece); and there are never more
+// bins than kBinsForEachPiece times the pieces.
+constexpr double kBinsPerPiece = 4;
+constexpr std::size_t kBinsForEachPiece = 8;
+// "Farther" means by this share of the squared distance (and 10⁻¹² px² at least): far above
+// rounding and the merge's own tolerance, so that a hidden piece would lose every comparison.
+constexpr double kHiddenMargin = 4e-6;
+constexpr double kHiddenFloor = 1e-12;
+// A piece spans a bin whole only when its ends' keys keep this far inside the bin's borders, so
+// that every ray in the bin lies between its ends whatever the rounding of the keys.
+constexpr double kKeyGuard = 1e-12;
 
 double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -37,6 +63,23 @@ double cross(double ax, double ay, double bx, double by) { return ax * by - ay *
 double length_of(double x, double y) { return std::sqrt(x * x + y * y); }
 
 bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// The sweep key of a direction (x, y) ≠ 0: a pseudo-angle in [−2, 2] that grows with atan2(y, x)
+// over (−π, π] (the −x ray itself is at 2), for one division instead of an atan2. The sweep takes
+// only the order and the equality of rays from keys; angles are worked out at the end.
+inline double direction_key(double x, double y) {
+  const double p = y / (std::abs(x) + std::abs(y));  // in [−1, 1], the "diamond angle" of the half
+  if (x >= 0) return p;
+  return y >= 0 ? 2 - p : -2 - p;
+}
+
+// Whether an edge p–q with cross(p, q) = c is seen edge-on (or passes through the light):
+// |c| ≤ kEdgeOnRelative·|p|·|q|, decided on the squares except where they are too close to call.
+inline bool edge_on(double c, double p_length2, double q_length2) {
+  const double c2 = c * c, limit2 = kEdgeOnRelative * kEdgeOnRelative * p_length2 * q_length2;
+  if (c2 > limit2 * (1 + 1e-9)) return false;
+  return c2 < limit2 * (1 - 1e-9) || std::abs(c) <= kEdgeOnRelative * std::sqrt(p_length2) * std::sqrt(q_length2);
+}
 
 }  // namespace
 
@@ -71,37 +114,62 @@ ShadowMeshSummary ShadowMeshBuilder::build_from(glm::vec2 light, float radius, c
   light_x_ = light.x;
   light_y_ = light.y;
   radius_ = radius;
+  inner_radius2_ = kInsideShare * radius_ * radius_;
 
   std::size_t point_count = 0;
   for (const auto& outline : outlines) point_count += outline.size();
   // Room for this many edges, so that scenes no larger than an earlier one need no more.
   const std::size_t envelope_room = kReservedPiecesPerEdge * point_count + 2;
   edges_.clear();
+  reach_.clear();
   pieces_.clear();
+  directions_.clear();
+  ray_points_.clear();
   edges_.reserve(point_count);
+  reach_.reserve(point_count);
   pieces_.reserve(envelope_room);
   merged_.reserve(envelope_room);
+  // The −x ray twice, a ray per outline point and per clipped end, and the crossings.
+  directions_.reserve(2 + 3 * point_count + envelope_room);
+  ray_points_.reserve(2 + 3 * point_count + envelope_room);
+  depth_bounds_.reserve(std::min(kMaxBins, std::bit_floor(2 * kBinsForEachPiece * point_count)) + 1);
+  corners_.reserve(point_count);
   runs_.reserve(2 * point_count + 2);  // the two swap every merge level
   merged_runs_.reserve(2 * point_count + 2);
   spans_.reserve(envelope_room);
   rays_.reserve(envelope_room);
 
-  for (const auto& outline : outlines) add_outline(std::span<const glm::vec2>(outline), summary);
+  // Rays 0 and 1: the −x ray, where the sweep starts (−π) and where it ends (π).
+  for (int k = 0; k < 2; ++k) {
+    directions_.push_back({-1, 0});
+    ray_points_.push_back({-1, 0});
+  }
+  outlines_ignored_ = 0;
+  for (const auto& outline : outlines) add_outline(std::span<const glm::vec2>(outline));
+  summary.outlines_ignored = outlines_ignored_;
+  summary.edges_in_reach = static_cast<int>(edges_.size());
+  drop_hidden_pieces();
+  // Directions only for the rays of the pieces that are left.
+  for (const Piece& p : pieces_) {
+    set_direction(p.from);
+    set_direction(p.to);
+  }
   build_envelope();
   make_spans();
   emit_fan(mesh);
   return summary;
 }
 
-void ShadowMeshBuilder::add_outline(std::span<const glm::vec2> outline, ShadowMeshSummary& summary) {
-  if (outline.size() < 3) {
-    ++summary.outlines_ignored;
+void ShadowMeshBuilder::add_outline(std::span<const glm::vec2> outline) {
+  const std::size_t n = outline.size();
+  if (n < 3) {
+    ++outlines_ignored_;
     return;
   }
   glm::vec2 lo = outline[0], hi = outline[0];
   for (const glm::vec2 p : outline) {
     if (!finite(p)) {
-      ++summary.outlines_ignored;
+      ++outlines_ignored_;
       return;
     }
     lo = glm::min(lo, p);
@@ -111,16 +179,48 @@ void ShadowMeshBuilder::add_outline(std::span<const glm::vec2> outline, ShadowMe
   const double gap_x = std::max({static_cast<double>(lo.x) - light_x_, 0.0, light_x_ - hi.x});
   const double gap_y = std::max({static_cast<double>(lo.y) - light_y_, 0.0, light_y_ - hi.y});
   if (gap_x * gap_x + gap_y * gap_y >= radius_ * radius_) return;
-  for (std::size_t i = 0; i < outline.size(); ++i) {
-    const glm::vec2 a = outline[i];
-    const glm::vec2 b = outline[(i + 1) % outline.size()];
-    add_edge(a.x - light_x_, a.y - light_y_, b.x - light_x_, b.y - light_y_, summary);
+
+  // At most an edge, two pieces and three rays a point (its own and two clipped ends).
+  corners_.reserve(n);
+  edges_.reserve(edges_.size() + n);
+  reach_.reserve(reach_.size() + n);
+  pieces_.reserve(pieces_.size() + 2 * n);
+  directions_.reserve(directions_.size() + 3 * n);
+  ray_points_.reserve(ray_points_.size() + 3 * n);
+
+  // Every point ends two edges: what they share there is worked out once, for a point well
+  // inside the disc (neither edge is clipped there).
+  Corner* const corners = corners_.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    Corner& c = corners[i];
+    c.x = outline[i].x - light_x_, c.y = outline[i].y - light_y_;
+    c.length2 = c.x * c.x + c.y * c.y;
+    c.inside = c.length2 < inner_radius2_;
+    if (c.inside) {
+      c.key = direction_key(c.x, c.y);
+      c.ray = add_ray(c.x, c.y);
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const Corner& a = corners[i];
+    const Corner& b = corners[i + 1 < n ? i + 1 : 0];
+    if (!(a.inside && b.inside)) {
+      add_clipped_edge(a, b);
+      continue;
+    }
+    // (A zero-length edge is edge-on too.)
+    const double c = cross(a.x, a.y, b.x, b.y);
+    if (edge_on(c, a.length2, b.length2)) continue;
+    const Corner& p = c < 0 ? b : a;
+    const Corner& q = c < 0 ? a : b;
+    add_edge(p.x, p.y, q.x, q.y, p.length2, q.length2, p.key, q.key, p.ray, q.ray);
   }
 }
 
-void ShadowMeshBuilder::add_edge(double ax, double ay, double bx, double by, ShadowMeshSummary& summary) {
+void ShadowMeshBuilder::add_clipped_edge(const Corner& a, const Corner& b) {
   // Clip to the disc: a + t·(b − a) with |·|² ≤ r², t in [0, 1]. The disc is convex, so what is
   // left is one sub-edge, and every point of it lies within the radius.
+  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
   const double dx = bx - ax, dy = by - ay;
   const double dd = dx * dx + dy * dy;
   if (!(dd > 0)) return;  // zero-length
@@ -131,44 +231,136 @@ void ShadowMeshBuilder::add_edge(double ax, double ay, double bx, double by, Sha
   const double lo = std::max(0.0, (-ad - root) / dd);
   const double hi = std::min(1.0, (-ad + root) / dd);
   if (!(lo < hi)) return;  // wholly outside the disc
-  double px = ax + lo * dx, py = ay + lo * dy;
-  double qx = hi == 1.0 ? bx : ax + hi * dx, qy = hi == 1.0 ? by : ay + hi * dy;
+  const double px = ax + lo * dx, py = ay + lo * dy;
+  const double qx = hi == 1.0 ? bx : ax + hi * dx, qy = hi == 1.0 ? by : ay + hi * dy;
+  const double p_length2 = px * px + py * py, q_length2 = qx * qx + qy * qy;
 
-  const double p_length = length_of(px, py), q_length = length_of(qx, qy);
   const double c = cross(px, py, qx, qy);
-  if (std::abs(c) <= kEdgeOnRelative * p_length * q_length) return;  // edge-on (or through the light)
-  Ray from{std::atan2(py, px), px / p_length, py / p_length};
-  Ray to{std::atan2(qy, qx), qx / q_length, qy / q_length};
+  if (edge_on(c, p_length2, q_length2)) return;
+  const double p_key = direction_key(px, py), q_key = direction_key(qx, qy);
+  const int p_ray = add_ray(px, py), q_ray = add_ray(qx, qy);
   if (c < 0) {
-    std::swap(px, qx);
-    std::swap(py, qy);
-    std::swap(from, to);
-  }
-  // The sweep runs over [−π, π]: an edge that starts on the −x ray starts at −π, one that ends
-  // there ends at π, and one that passes it is cut in two.
-  if (from.angle == kPi) from.angle = -kPi;
-  if (to.angle == -kPi) to.angle = kPi;
-
-  const int index = static_cast<int>(edges_.size());
-  edges_.push_back({px, py, qx - px, qy - py});
-  ++summary.edges_in_reach;
-  if (from.angle < to.angle) {
-    pieces_.push_back({from, to, index});
+    add_edge(qx, qy, px, py, q_length2, p_length2, q_key, p_key, q_ray, p_ray);
   } else {
-    if (from.angle < kPi) pieces_.push_back({from, Ray{kPi, -1, 0}, index});
-    if (-kPi < to.angle) pieces_.push_back({Ray{-kPi, -1, 0}, to, index});
+    add_edge(px, py, qx, qy, p_length2, q_length2, p_key, q_key, p_ray, q_ray);
   }
+}
+
+inline int ShadowMeshBuilder::add_ray(double x, double y) {
+  directions_.push_back({kNoDirection, 0});
+  ray_points_.push_back({x, y});
+  return static_cast<int>(directions_.size() - 1);
+}
+
+inline void ShadowMeshBuilder::add_edge(double px, double py, double qx, double qy, double p_length2, double q_length2,
+                                 double p_key, double q_key, int p_ray, int q_ray) {
+  // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
+  // that ends there ends at 2, and one that passes it is cut in two.
+  if (p_key == 2) p_key = -2;
+  if (q_key == -2) q_key = 2;
+  const int index = static_cast<int>(edges_.size());
+  const double ex = qx - px, ey = qy - py;
+  const double area = cross(px, py, ex, ey);
+  edges_.push_back({px, py, ex, ey, area});
+  // Its nearest point: an end, or the foot of the perpendicular from the light.
+  double nearest2;
+  if (px * ex + py * ey >= 0) {
+    nearest2 = p_length2;
+  } else if (qx * ex + qy * ey <= 0) {
+    nearest2 = q_length2;
+  } else {
+    nearest2 = area * area / (ex * ex + ey * ey);
+  }
+  reach_.push_back({nearest2, std::max(p_length2, q_length2)});
+  if (p_key < q_key) {
+    pieces_.push_back({p_key, q_key, p_ray, q_ray, index});
+  } else {
+    if (p_key < 2) pieces_.push_back({p_key, 2, p_ray, 1, index});
+    if (-2 < q_key) pieces_.push_back({-2, q_key, 0, q_ray, index});
+  }
+}
+
+void ShadowMeshBuilder::set_direction(int ray) {
+  Direction& u = directions_[static_cast<std::size_t>(ray)];
+  if (u.cos_a != kNoDirection) return;
+  const Point& p = ray_points_[static_cast<std::size_t>(ray)];
+  const double length = length_of(p.x, p.y);
+  u = {p.x / length, p.y / length};
 }
 
 double ShadowMeshBuilder::distance_at(int edge, const Ray& ray) const {
   const Edge& e = edges_[static_cast<std::size_t>(edge)];
-  return cross(e.ox, e.oy, e.dx, e.dy) / cross(ray.cos_a, ray.sin_a, e.dx, e.dy);
+  return e.area / cross(ray.cos_a, ray.sin_a, e.dx, e.dy);
+}
+
+double ShadowMeshBuilder::distance_at(int edge, int ray) const {
+  const Edge& e = edges_[static_cast<std::size_t>(edge)];
+  const Direction& u = directions_[static_cast<std::size_t>(ray)];
+  return e.area / cross(u.cos_a, u.sin_a, e.dx, e.dy);
+}
+
+void ShadowMeshBuilder::drop_hidden_pieces() {
+  const std::size_t n = pieces_.size();
+  if (n < kMinPiecesToHide) return;
+  Piece* const pieces = pieces_.data();
+  double total_width = 0;
+  for (std::size_t k = 0; k < n; ++k) total_width += pieces[k].to_key - pieces[k].from_key;
+  // The keys span 4.
+  const double wanted = std::min(kBinsPerPiece * 4 * static_cast<double>(n) / total_width,
+                                 static_cast<double>(std::min(kMaxBins, kBinsForEachPiece * n)));
+  const std::size_t bins = std::max(kMinBins, std::bit_floor(static_cast<std::size_t>(wanted)));
+  // The bin of a key (guarded as the caller needs: no lower than −2 − kKeyGuard).
+  const double scale = static_cast<double>(bins) / 4, offset = 2 * scale;
+  const std::int64_t last = static_cast<std::int64_t>(bins) - 1;
+  auto bin_of = [&](double key) { return std::min(static_cast<std::int64_t>(key * scale + offset), last); };
+
+  // One bin more, past the last, takes the bounds of windows that reach beyond a piece.
+  depth_bounds_.assign(bins + 1, std::numeric_limits<double>::infinity());
+  double* const bound = depth_bounds_.data();
+  const std::int64_t spare = static_cast<std::int64_t>(bins);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Piece& p = pieces[k];
+    // The bins strictly between those of its ends, and the first or the last one when it starts
+    // or ends on the −x ray.
+    const std::int64_t lo = p.from_key == -2 ? 0 : bin_of(p.from_key + kKeyGuard) + 1;
+    const std::int64_t end = p.to_key == 2 ? spare : bin_of(p.to_key - kKeyGuard);
+    const double farthest2 = reach_[static_cast<std::size_t>(p.edge)].farthest2;
+    if (end - lo <= 4) {  // up to four bins without a loop
+      double* const b0 = bound + (lo < end ? lo : spare);
+      double* const b1 = bound + (lo + 1 < end ? lo + 1 : spare);
+      double* const b2 = bound + (lo + 2 < end ? lo + 2 : spare);
+      double* const b3 = bound + (lo + 3 < end ? lo + 3 : spare);
+      *b0 = std::min(*b0, farthest2);
+      *b1 = std::min(*b1, farthest2);
+      *b2 = std::min(*b2, farthest2);
+      *b3 = std::min(*b3, farthest2);
+    } else {
+      for (std::int64_t b = lo; b < end; ++b) bound[b] = std::min(bound[b], farthest2);
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const Piece& p = pieces[k];
+    const std::int64_t lo = bin_of(p.from_key - kKeyGuard), hi = bin_of(p.to_key + kKeyGuard);
+    double deepest;
+    if (hi - lo < 4) {
+      deepest = std::max(std::max(bound[lo], bound[std::min(lo + 1, hi)]),
+                         std::max(bound[std::min(lo + 2, hi)], bound[std::min(lo + 3, hi)]));
+    } else {
+      deepest = bound[lo];
+      for (std::int64_t b = lo + 1; b <= hi; ++b) deepest = std::max(deepest, bound[b]);
+    }
+    const bool hidden = deepest * (1 + kHiddenMargin) + kHiddenFloor < reach_[static_cast<std::size_t>(p.edge)].nearest2;
+    pieces[kept] = p;
+    kept += hidden ? 0 : 1;
+  }
+  pieces_.resize(kept);
 }
 
 void ShadowMeshBuilder::build_envelope() {
   std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
-    if (a.from.angle != b.from.angle) return a.from.angle < b.from.angle;
-    if (a.to.angle != b.to.angle) return a.to.angle < b.to.angle;
+    if (a.from_key != b.from_key) return a.from_key < b.from_key;
+    if (a.to_key != b.to_key) return a.to_key < b.to_key;
     return a.edge < b.edge;
   });
   // Every piece starts as an envelope of its own; neighbouring runs are merged until one is left.
@@ -180,100 +372,152 @@ void ShadowMeshBuilder::build_envelope() {
     merged_runs_.push_back(0);
     const std::size_t run_count = runs_.size() - 1;
     for (std::size_t r = 0; r < run_count; r += 2) {
-      const std::span<const Piece> a(pieces_.data() + runs_[r], runs_[r + 1] - runs_[r]);
+      const Piece* a = pieces_.data() + runs_[r];
+      const std::size_t a_size = runs_[r + 1] - runs_[r];
       if (r + 1 < run_count) {
-        const std::span<const Piece> b(pieces_.data() + runs_[r + 1], runs_[r + 2] - runs_[r + 1]);
-        merge(a, b, merged_);
+        merge(a, a_size, pieces_.data() + runs_[r + 1], runs_[r + 2] - runs_[r + 1], merged_);
       } else {
-        merged_.insert(merged_.end(), a.begin(), a.end());
+        merged_.append(a, a + a_size);
       }
       merged_runs_.push_back(merged_.size());
     }
-    std::swap(pieces_, merged_);
-    std::swap(runs_, merged_runs_);
+    pieces_.swap(merged_);
+    runs_.swap(merged_runs_);
   }
 }
 
 // One angular sweep over two envelopes at once: between consecutive breakpoints of either, at
 // most one edge of each is there; where both are, the nearer wins, and the interval is cut
-// where they cross (two lines cross once at most).
-void ShadowMeshBuilder::merge(std::span<const Piece> a, std::span<const Piece> b, std::vector<Piece>& out) const {
+// where they cross (two lines cross once at most). Within a run, pieces that touch share the
+// ray where they meet, so once one run is done the rest of the other is copied as it is.
+void ShadowMeshBuilder::merge(const Piece* a, std::size_t a_size, const Piece* b, std::size_t b_size,
+                              Buffer<Piece>& out) {
   const std::size_t run_start = out.size();
-  auto emit = [&](const Ray& from, const Ray& to, int edge) {
-    if (!(from.angle < to.angle)) return;
-    if (out.size() > run_start && out.back().edge == edge && out.back().to.angle == from.angle) {
+  auto emit = [&](double from_key, int from, double to_key, int to, int edge) {
+    if (!(from_key < to_key)) return;
+    if (out.size() > run_start && out.back().edge == edge && out.back().to_key == from_key) {
+      out.back().to_key = to_key;
       out.back().to = to;
     } else {
-      out.push_back({from, to, edge});
+      out.push_back({from_key, to_key, from, to, edge});
     }
+  };
+  auto sign = [](double p, double q) {
+    const double tolerance = 1e-12 * std::max({std::abs(p), std::abs(q), 1.0});
+    return p < q - tolerance ? -1 : p > q + tolerance ? 1 : 0;
   };
 
   std::size_t i = 0, j = 0;
-  Ray cur{-std::numeric_limits<double>::infinity(), 1, 0};
-  while (i < a.size() || j < b.size()) {
-    const Piece* pa = i < a.size() ? &a[i] : nullptr;
-    const Piece* pb = j < b.size() ? &b[j] : nullptr;
-    const bool a_on = pa && pa->from.angle <= cur.angle;
-    const bool b_on = pb && pb->from.angle <= cur.angle;
-    const Ray* next = nullptr;
-    if (pa) next = a_on ? &pa->to : &pa->from;
-    if (pb) {
-      const Ray* candidate = b_on ? &pb->to : &pb->from;
-      if (!next || candidate->angle < next->angle) next = candidate;
-    }
-
+  double cur_key = -std::numeric_limits<double>::infinity();
+  int cur = 0;
+  // The distances along `cur` of the two edges last compared there, while both go on.
+  int known_a = -1, known_b = -1;
+  double known_da = 0, known_db = 0;
+  while (i < a_size && j < b_size) {
+    const Piece& pa = a[i];
+    const Piece& pb = b[j];
+    const bool a_on = pa.from_key <= cur_key;
+    const bool b_on = pb.from_key <= cur_key;
     if (a_on && b_on) {
-      const double da0 = distance_at(pa->edge, cur), db0 = distance_at(pb->edge, cur);
-      const double da1 = distance_at(pa->edge, *next), db1 = distance_at(pb->edge, *next);
-      auto sign = [](double p, double q) {
-        const double tolerance = 1e-12 * std::max({std::abs(p), std::abs(q), 1.0});
-        return p < q - tolerance ? -1 : p > q + tolerance ? 1 : 0;
-      };
+      const bool a_first = !(pb.to_key < pa.to_key);
+      const double next_key = a_first ? pa.to_key : pb.to_key;
+      const int next = a_first ? pa.to : pb.to;
+      const double da0 = known_a == pa.edge ? known_da : distance_at(pa.edge, cur);
+      const double db0 = known_b == pb.edge ? known_db : distance_at(pb.edge, cur);
+      const double da1 = distance_at(pa.edge, next), db1 = distance_at(pb.edge, next);
       const int at_start = sign(da0, db0), at_end = sign(da1, db1);
       if (at_start <= 0 && at_end <= 0) {
-        emit(cur, *next, pa->edge);  // a nearer, or the two coincide: a keeps it
+        emit(cur_key, cur, next_key, next, pa.edge);  // a nearer, or the two coincide: a keeps it
       } else if (at_start >= 0 && at_end >= 0) {
-        emit(cur, *next, pb->edge);
+        emit(cur_key, cur, next_key, next, pb.edge);
       } else {
         // They cross inside the interval: on the ray through their lines' intersection.
-        const Edge& ea = edges_[static_cast<std::size_t>(pa->edge)];
-        const Edge& eb = edges_[static_cast<std::size_t>(pb->edge)];
+        const Edge& ea = edges_[static_cast<std::size_t>(pa.edge)];
+        const Edge& eb = edges_[static_cast<std::size_t>(pb.edge)];
         const double denominator = cross(ea.dx, ea.dy, eb.dx, eb.dy);
-        Ray crossing = *next;
+        double crossing_key = next_key;
+        int crossing = next;
         if (denominator != 0) {
           const double s = cross(eb.ox - ea.ox, eb.oy - ea.oy, eb.dx, eb.dy) / denominator;
           const double x = ea.ox + s * ea.dx, y = ea.oy + s * ea.dy;
           const double length = length_of(x, y);
-          const double turn = std::atan2(cross(cur.cos_a, cur.sin_a, x, y), cur.cos_a * x + cur.sin_a * y);
-          if (length > 0 && turn > 0 && cur.angle + turn < next->angle) {
-            crossing = Ray{cur.angle + turn, x / length, y / length};
-          } else if (!(turn > 0)) {
+          // Whether it lies ahead of `cur`, less than a half turn on (atan2 of the turn > 0).
+          const Direction& u = directions_[static_cast<std::size_t>(cur)];
+          const double turn_sin = cross(u.cos_a, u.sin_a, x, y), turn_cos = u.cos_a * x + u.sin_a * y;
+          const bool ahead = turn_sin > 0 || (turn_sin == 0 && !std::signbit(turn_sin) && std::signbit(turn_cos));
+          const double key = direction_key(x, y);
+          if (length > 0 && ahead && cur_key < key && key < next_key) {
+            crossing_key = key;
+            crossing = add_ray(x, y);
+            directions_.back() = {x / length, y / length};
+          } else if (!ahead) {
+            crossing_key = cur_key;
             crossing = cur;
           }
         }
-        const int first = at_start < 0 ? pa->edge : pb->edge;
-        const int second = at_start < 0 ? pb->edge : pa->edge;
-        emit(cur, crossing, first);
-        emit(crossing, *next, second);
+        const int first = at_start < 0 ? pa.edge : pb.edge;
+        const int second = at_start < 0 ? pb.edge : pa.edge;
+        emit(cur_key, cur, crossing_key, crossing, first);
+        emit(crossing_key, crossing, next_key, next, second);
       }
-    } else if (a_on) {
-      emit(cur, *next, pa->edge);
-    } else if (b_on) {
-      emit(cur, *next, pb->edge);
+      known_a = pa.edge, known_da = da1;
+      known_b = pb.edge, known_db = db1;
+      cur_key = next_key, cur = next;
+      if (pa.to_key <= cur_key) ++i;
+      if (pb.to_key <= cur_key) ++j;
+      continue;
     }
-    cur = *next;
-    if (a_on && pa->to.angle <= cur.angle) ++i;
-    if (b_on && pb->to.angle <= cur.angle) ++j;
+    known_a = known_b = -1;
+    if (a_on) {
+      const bool a_first = !(pb.from_key < pa.to_key);
+      const double next_key = a_first ? pa.to_key : pb.from_key;
+      const int next = a_first ? pa.to : pb.from;
+      emit(cur_key, cur, next_key, next, pa.edge);
+      cur_key = next_key, cur = next;
+      if (a_first) ++i;
+    } else if (b_on) {
+      const bool b_first = pb.to_key < pa.from_key;
+      const double next_key = b_first ? pb.to_key : pa.from_key;
+      const int next = b_first ? pb.to : pa.from;
+      emit(cur_key, cur, next_key, next, pb.edge);
+      cur_key = next_key, cur = next;
+      if (pb.to_key <= cur_key) ++j;
+    } else if (pb.from_key < pa.from_key) {
+      cur_key = pb.from_key, cur = pb.from;
+    } else {
+      cur_key = pa.from_key, cur = pa.from;
+    }
   }
+  // One run is done: the rest of the other, its first piece from where the sweep is.
+  const Piece* rest = i < a_size ? a + i : b + j;
+  const Piece* const rest_end = i < a_size ? a + a_size : b + b_size;
+  if (rest < rest_end && rest->from_key <= cur_key) {
+    emit(cur_key, cur, rest->to_key, rest->to, rest->edge);
+    ++rest;
+  }
+  out.append(rest, rest_end);
+}
+
+ShadowMeshBuilder::Ray ShadowMeshBuilder::ray_at(int ray, double key) const {
+  const Direction& u = directions_[static_cast<std::size_t>(ray)];
+  if (key == -2) return {-kPi, u.cos_a, u.sin_a};
+  if (key == 2) return {kPi, u.cos_a, u.sin_a};
+  const Point& p = ray_points_[static_cast<std::size_t>(ray)];
+  return {std::atan2(p.y, p.x), u.cos_a, u.sin_a};
 }
 
 void ShadowMeshBuilder::make_spans() {
   spans_.clear();
   Ray cur{-kPi, -1, 0};
+  int cur_ray = -1;
+  double cur_key = -2;
   for (const Piece& p : pieces_) {
-    if (p.from.angle > cur.angle) spans_.push_back({cur, p.from, -1});
-    spans_.push_back({p.from, p.to, p.edge});
-    cur = p.to;
+    // Pieces that touch share their ray, and its angle.
+    const Ray from = p.from == cur_ray && p.from_key == cur_key ? cur : ray_at(p.from, p.from_key);
+    if (from.angle > cur.angle) spans_.push_back({cur, from, -1});
+    cur = ray_at(p.to, p.to_key);
+    cur_ray = p.to, cur_key = p.to_key;
+    spans_.push_back({from, cur, p.edge});
   }
   if (cur.angle < kPi) spans_.push_back({cur, Ray{kPi, -1, 0}, -1});
 
@@ -378,11 +622,13 @@ void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
     mesh.vertices.push_back(b);
     mesh.vertices.push_back(c);
   };
-  // A wedge of the fan as its outline, counter-clockwise from the light, cut into triangles
-  // from its last point: no triangle has a point of another on its edge.
+  // A wedge of the fan as its outline (at most five points), counter-clockwise from the light,
+  // cut into triangles from its last point: no triangle has a point of another on its edge.
+  glm::vec2 ring[5];
+  std::size_t ring_size = 0;
   auto emit_ring = [&]() {
-    const glm::vec2 pivot = ring_.back();
-    for (std::size_t j = 0; j + 2 < ring_.size(); ++j) emit_triangle(pivot, ring_[j], ring_[j + 1]);
+    const glm::vec2 pivot = ring[ring_size - 1];
+    for (std::size_t j = 0; j + 2 < ring_size; ++j) emit_triangle(pivot, ring[j], ring[j + 1]);
   };
 
   const double step = arc_step_angle(radius_);
@@ -400,7 +646,7 @@ void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
     const double width = span.to.angle - span.from.angle;
     const int steps = span.edge < 0 ? std::max(1, static_cast<int>(std::ceil(width / step - 1e-9))) : 1;
     // The arc's inner points, turned step by step from the span's first ray.
-    const double turn_cos = std::cos(width / steps), turn_sin = std::sin(width / steps);
+    const double turn_cos = steps > 1 ? std::cos(width / steps) : 1, turn_sin = steps > 1 ? std::sin(width / steps) : 0;
     double c = span.from.cos_a, s = span.from.sin_a;
     glm::vec2 previous = first;
     for (int q = 1; q <= steps; ++q) {
@@ -411,12 +657,12 @@ void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
         c = turned_c;
         next = point_at(radius_, c, s);
       }
-      ring_.clear();
-      ring_.push_back(light);
-      if (q == 1 && start.jump > 0) ring_.push_back(start.near_point);
-      ring_.push_back(previous);
-      ring_.push_back(next);
-      if (q == steps && end.jump < 0) ring_.push_back(end.near_point);
+      ring_size = 0;
+      ring[ring_size++] = light;
+      if (q == 1 && start.jump > 0) ring[ring_size++] = start.near_point;
+      ring[ring_size++] = previous;
+      ring[ring_size++] = next;
+      if (q == steps && end.jump < 0) ring[ring_size++] = end.near_point;
       emit_ring();
       previous = next;
     }

@@ -408,6 +408,32 @@ std::vector<Scene> scene_table() {
                {{{60, -40}, {70, -40}, {70, 40}, {60, 40}, {60, 30}, {40, 30}, {40, 20}, {60, 20}, {60, 10}, {40, 10},
                  {40, 0}, {60, 0}, {60, -10}, {40, -10}, {40, -20}, {60, -20}, {60, -30}, {40, -30}, {40, -40}}}});
   for (std::uint32_t seed = 1; seed <= 4; ++seed) t.push_back(random_scene(seed, 40));
+  // Scenes of enough edges for the builder to leave out, before the merge, those it finds hidden
+  // behind nearer ones: an edge nearer than the others in part must stay.
+  {
+    // A wall across the light, its middle nearer than a ring of edges about the light and its
+    // ends beyond it.
+    Scene s{"wall across the light within a ring", {0, 0}, 100, {box(20, -90, 23, 90)}};
+    Outline outer, inner;
+    for (int k = 0; k < 24; ++k) {
+      const float a = static_cast<float>(kPi) * k / 12, b = a + static_cast<float>(kPi) / 24;
+      outer.push_back(53.0f * glm::vec2(std::cos(a), std::sin(a)));
+      inner.push_back(50.0f * glm::vec2(std::cos(b), std::sin(b)));
+    }
+    s.obstacles.push_back(outer);
+    s.obstacles.push_back(reversed(inner));
+    t.push_back(s);
+  }
+  {
+    // A wall leading away from the light, its near end nearer than posts in front of its far part.
+    Scene s{"posts before a wall leading away", {0, 0}, 100, {{{10, -3}, {-13, 74}, {-15, 73}, {8, -4}}}};
+    for (int k = 0; k < 14; ++k) {
+      const float a = static_cast<float>(kPi) / 180 * (k < 10 ? 80.0f + 2.0f * k : 200.0f + 15.0f * k);
+      const glm::vec2 c = 15.0f * glm::vec2(std::cos(a), std::sin(a));
+      s.obstacles.push_back(box(c.x - 0.2f, c.y - 0.2f, c.x + 0.2f, c.y + 0.2f));
+    }
+    t.push_back(s);
+  }
   return t;
 }
 
