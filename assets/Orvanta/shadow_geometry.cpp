@@ -32,8 +32,8 @@ constexpr double kMinRelativeHeight = 1.2e-7;
 // Room reserved per edge for the envelope and the fan: the envelope of crossing edges has more
 // pieces than edges, though rarely more than a few times as many.
 constexpr std::size_t kReservedPiecesPerEdge = 4;
-// A point nearer the light than this share of r² (squared) is well inside the disc: clipping an
-// edge between two such points to the disc would give it back exactly as it is.
+// A point whose squared distance from the light is below this share of r² is well inside the
+// disc: clipping an edge between two such points to the disc would give it back exactly as it is.
 constexpr double kInsideShare = 1 - 1e-9;
 // A ray table entry whose direction is not worked out yet (a unit direction's cosine is ≤ 1).
 constexpr double kNoDirection = 2;
@@ -49,8 +49,8 @@ constexpr std::size_t kMinBins = 64, kMaxBins = 8192;
 // bins than kBinsForEachPiece times the pieces.
 constexpr double kBinsPerPiece = 4;
 constexpr std::size_t kBinsForEachPiece = 8;
-// "Farther" means by this share of the squared distance (and 10⁻¹² px² at least): far above
-// rounding and the merge's own tolerance, so that a hidden piece would lose every comparison.
+// "Farther" means by this share of the squared distance, plus 10⁻¹² px²: far above rounding and
+// the merge's own tolerance, so that a hidden piece would lose every comparison there.
 constexpr double kHiddenMargin = 4e-6;
 constexpr double kHiddenFloor = 1e-12;
 // A piece spans a bin whole only when its ends' keys keep this far inside the bin's borders, so
@@ -252,8 +252,8 @@ inline int ShadowMeshBuilder::add_ray(double x, double y) {
   return static_cast<int>(directions_.size() - 1);
 }
 
-inline void ShadowMeshBuilder::add_edge(double px, double py, double qx, double qy, double p_length2, double q_length2,
-                                 double p_key, double q_key, int p_ray, int q_ray) {
+inline void ShadowMeshBuilder::add_edge(double px, double py, double qx, double qy, double p_length2,
+                                        double q_length2, double p_key, double q_key, int p_ray, int q_ray) {
   // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
   // that ends there ends at 2, and one that passes it is cut in two.
   if (p_key == 2) p_key = -2;
@@ -350,7 +350,8 @@ void ShadowMeshBuilder::drop_hidden_pieces() {
       deepest = bound[lo];
       for (std::int64_t b = lo + 1; b <= hi; ++b) deepest = std::max(deepest, bound[b]);
     }
-    const bool hidden = deepest * (1 + kHiddenMargin) + kHiddenFloor < reach_[static_cast<std::size_t>(p.edge)].nearest2;
+    const double nearest2 = reach_[static_cast<std::size_t>(p.edge)].nearest2;
+    const bool hidden = deepest * (1 + kHiddenMargin) + kHiddenFloor < nearest2;
     pieces[kept] = p;
     kept += hidden ? 0 : 1;
   }
@@ -646,7 +647,8 @@ void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
     const double width = span.to.angle - span.from.angle;
     const int steps = span.edge < 0 ? std::max(1, static_cast<int>(std::ceil(width / step - 1e-9))) : 1;
     // The arc's inner points, turned step by step from the span's first ray.
-    const double turn_cos = steps > 1 ? std::cos(width / steps) : 1, turn_sin = steps > 1 ? std::sin(width / steps) : 0;
+    const double turn_cos = steps > 1 ? std::cos(width / steps) : 1;
+    const double turn_sin = steps > 1 ? std::sin(width / steps) : 0;
     double c = span.from.cos_a, s = span.from.sin_a;
     glm::vec2 previous = first;
     for (int q = 1; q <= steps; ++q) {
