@@ -114,6 +114,26 @@ std::vector<Case> shape_cases() {
     cases.push_back({"custom polygons", ring(b)});
   }
   {
+    // Frames that scale as well as turn ((cos φ, sin φ) of length 0.5: a light reaches twice as far
+    // in world units), and a custom polygon whose centre lies off the light's position.
+    SceneBuilder b;
+    b.light({7, -3, 0, 4}, kWhite, additive(1), {60, 0, 0.5f, 0}, {2, 40, 0, 0});
+    b.light({7, -3, 0, 2}, {0, 1, 0, 1}, additive(1), {50, 5, 0.3f, 0.4f}, {2, 30, 0, 0});
+    b.light({7, -3, 0, 5}, {0, 0, 1, 1}, additive(1), {4, 40, 2, 60}, {1, 0, 60, 0});
+    b.polygon(0, {{20, -40}, {100, -40}, {100, 40}, {20, 40}});
+    cases.push_back({"scaled frames, custom polygon off centre", ring(b)});
+  }
+  {
+    // Ten custom polygons: the ninth and tenth take polygon slots 1 and 0 in 3.00 (eight lights
+    // before them) and none in 1.00 (past its eight slots).
+    SceneBuilder b;
+    for (int i = 0; i < 10; ++i) b.light({7, -3, 0, 5}, {0.1f * i, 1 - 0.1f * i, 0.5f, 1}, additive(0.3f), {4, 40, 2, 120}, {1, 0, 0, 0});
+    b.polygon(0, {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}});
+    b.polygon(1, {{0, 0}, {90, 20}, {20, 90}});
+    b.set("customTextureIndexArr", {0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0});
+    cases.push_back({"ten custom polygons", ring(b)});
+  }
+  {
     // Every kind, interleaved in slot order, two lights of several kinds: the same 4×4 texture as
     // above, sampled at texel centres by both sprite lights; the two custom polygons take their
     // polygon slots by their order among the custom-polygon lights (swapped in 3.00).
