@@ -78,7 +78,7 @@ std::vector<LightInput> point_lights(int count) {
 
 // Packs `lights` and writes every member the lighting system writes, by name, with the switches
 // of a lit frame: lighting and ambient on, no normal map, no shadows.
-render::Status set_lights(render::MaterialInstance& m, std::span<const LightInput> lights) {
+Status set_lights(render::MaterialInstance& m, std::span<const LightInput> lights) {
   std::vector<std::uint32_t> chosen(lights.size());
   for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = static_cast<std::uint32_t>(i);
   lighting::LightUniformsBlock u;
@@ -105,7 +105,7 @@ struct FullScreenReceiver {
   render::DrawList2D list;
   double unlit_ns_per_px = -1;  // not timed yet
 
-  static render::Result<std::unique_ptr<FullScreenReceiver>> create(platform::EglContext& ctx, ShaderForm form) {
+  static Result<std::unique_ptr<FullScreenReceiver>> create(platform::EglContext& ctx, ShaderForm form) {
     auto effect = probe::load_receiver_effect();
     if (!effect) return effect.error();
     auto device = render::Device::create(ctx.capabilities(form));
@@ -125,32 +125,32 @@ struct FullScreenReceiver {
     r->camera.clear_flags = render::ClearFlags::DONT_CLEAR;  // the quad covers every pixel
     render::DrawItem2D item;
     item.material = r->material.get();
-    if (render::Status s = r->list.add_quad(item, render::quad(0, 0, kWidth, kHeight, {200, 180, 160, 255})); !s.ok())
+    if (Status s = r->list.add_quad(item, render::quad(0, 0, kWidth, kHeight, {200, 180, 160, 255})); !s.ok())
       return s.error();
     return r;
   }
 
   // One frame: the quad drawn and the GPU finished.
-  render::Status draw() {
-    render::Status s = pipeline->render({std::span<const render::CameraView>(&camera, 1), &list, {}});
+  Status draw() {
+    Status s = pipeline->render({std::span<const render::CameraView>(&camera, 1), &list, {}});
     device->finish();
     return s;
   }
 
   // Sets the lights and draws once, so that compiling and uploading stay out of the timing.
-  render::Status prepare(int light_count) {
+  Status prepare(int light_count) {
     const std::vector<LightInput> lights = point_lights(light_count);
-    if (render::Status s = set_lights(*material, lights); !s.ok()) return s;
+    if (Status s = set_lights(*material, lights); !s.ok()) return s;
     return draw();
   }
 
   // The median of single unlit draws, per pixel.
-  render::Result<double> time_unlit() {
-    if (render::Status s = prepare(0); !s.ok()) return s.error();
+  Result<double> time_unlit() {
+    if (Status s = prepare(0); !s.ok()) return s.error();
     std::vector<double> ns;
     for (int i = 0; i < kUnlitSamples; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
-      if (render::Status s = draw(); !s.ok()) return s.error();
+      if (Status s = draw(); !s.ok()) return s.error();
       ns.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count());
     }
     std::nth_element(ns.begin(), ns.begin() + ns.size() / 2, ns.end());
@@ -159,13 +159,13 @@ struct FullScreenReceiver {
 };
 
 // The receiver of `form`, made on first use; the other form's is dropped first.
-render::Result<FullScreenReceiver*> receiver_for(ShaderForm form) {
+Result<FullScreenReceiver*> receiver_for(ShaderForm form) {
   static std::unique_ptr<FullScreenReceiver> current;
   if (current && current->form == form) return current.get();
   current.reset();
   platform::EglContext* ctx = context();
-  if (!ctx) return render::Error{render::ErrorCode::Unsupported, "no EGL display"};
-  if (!ctx->make_current()) return render::Error{render::ErrorCode::Unsupported, "the EGL context cannot be made current"};
+  if (!ctx) return Error{ErrorCode::Unsupported, "no EGL display"};
+  if (!ctx->make_current()) return Error{ErrorCode::Unsupported, "the EGL context cannot be made current"};
   auto made = FullScreenReceiver::create(*ctx, form);
   if (!made) return made.error();
   current = std::move(*made);
@@ -183,11 +183,11 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
     if (!unlit) return state.SkipWithError(unlit.message().c_str());
     receiver.unlit_ns_per_px = *unlit;
   }
-  if (render::Status s = receiver.prepare(light_count); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (Status s = receiver.prepare(light_count); !s.ok()) return state.SkipWithError(s.message().c_str());
 
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    if (render::Status s = receiver.draw(); !s.ok()) return state.SkipWithError(s.message().c_str());
+    if (Status s = receiver.draw(); !s.ok()) return state.SkipWithError(s.message().c_str());
   }
   const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
   // The GPU works on llvmpipe's threads: per-pixel figures come from wall time, not CPU time.

@@ -26,7 +26,7 @@ orvanta::frame::NativeEngine* engine() {
   static std::unique_ptr<orvanta::frame::NativeEngine> e = [] {
     auto opened = orvanta::frame::NativeEngine::open(ORVANTA_WEB_MOBILE, 1200, 900);
     if (!opened) {
-      std::fprintf(stderr, "scene_bench: %s\n", opened.error().c_str());
+      std::fprintf(stderr, "scene_bench: %s\n", opened.message().c_str());
       return std::unique_ptr<orvanta::frame::NativeEngine>();
     }
     return std::move(*opened);
@@ -39,7 +39,7 @@ void BM_SceneLoad(benchmark::State& state) {
   if (!e) return state.SkipWithError("the engine did not open");
   for (auto _ : state) {
     auto scene = e->load_launch_scene();
-    if (!scene) return state.SkipWithError(scene.error().c_str());
+    if (!scene) return state.SkipWithError(scene.message().c_str());
     benchmark::DoNotOptimize(scene->get());
     state.PauseTiming();
     scene->reset();  // destruction is not part of loading
@@ -52,16 +52,16 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
   auto scene = e->load_launch_scene();
-  if (!scene) return state.SkipWithError(scene.error().c_str());
+  if (!scene) return state.SkipWithError(scene.message().c_str());
   e->run(std::move(*scene));
   auto centre = e->area_centre(0);
-  if (!centre) return state.SkipWithError(centre.error().c_str());
-  if (auto s = e->move_game_camera(*centre); !s) return state.SkipWithError(s.error().c_str());
+  if (!centre) return state.SkipWithError(centre.message().c_str());
+  if (auto s = e->move_game_camera(*centre); !s) return state.SkipWithError(s.message().c_str());
   // The first frame starts the components and rasterises the labels; the steady frame follows.
-  if (auto s = e->frame(); !s) return state.SkipWithError(s.error().c_str());
+  if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
   e->finish_gpu();
   for (auto _ : state) {
-    if (auto s = e->frame(); !s) return state.SkipWithError(s.error().c_str());
+    if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
     e->finish_gpu();
   }
   e->director().end_scene();
@@ -134,13 +134,13 @@ orvanta::lighting::LightingSettings settings_of(const orvanta::lighting::Lightin
 orvanta::lighting::LightingSystem* start_demo_scene(orvanta::frame::NativeEngine& e, benchmark::State& state) {
   auto scene = e.load_launch_scene();
   if (!scene) {
-    state.SkipWithError(scene.error().c_str());
+    state.SkipWithError(scene.message().c_str());
     return nullptr;
   }
   e.run(std::move(*scene));
   if (auto s = e.frame(); !s) {
     e.director().end_scene();
-    state.SkipWithError(s.error().c_str());
+    state.SkipWithError(s.message().c_str());
     return nullptr;
   }
   e.finish_gpu();
@@ -167,7 +167,7 @@ void BM_LightingUpdate_DemoScene(benchmark::State& state) {
   count_lighting(root, census);
 
   for (auto _ : state) {
-    const orvanta::render::Status s = orvanta::lighting::update_receivers(root, effect, settings);
+    const orvanta::Status s = orvanta::lighting::update_receivers(root, effect, settings);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
@@ -205,7 +205,7 @@ void BM_LightingFrame_DemoScene_Shadows(benchmark::State& state) {
 
   orvanta::render::Device& device = e->device();
   for (auto _ : state) {
-    const orvanta::render::Status s = system->prepare_render(device);
+    const orvanta::Status s = system->prepare_render(device);
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;

@@ -31,10 +31,10 @@ class SceneContent : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json")) return;
     auto engine = frame::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight);
-    ASSERT_TRUE(engine) << engine.error();
+    ASSERT_TRUE(engine) << engine.message();
     engine_ = std::move(*engine);
     auto scene = engine_->load_launch_scene();
-    ASSERT_TRUE(scene) << scene.error();
+    ASSERT_TRUE(scene) << scene.message();
     engine_->run(std::move(*scene));
     ASSERT_TRUE(engine_->frame());
   }
@@ -55,11 +55,11 @@ class SceneContent : public ::testing::Test {
   // The window after one frame with the camera over area `index`.
   static platform::Image draw_area(int index) {
     auto centre = engine_->area_centre(index);
-    EXPECT_TRUE(centre) << centre.error();
+    EXPECT_TRUE(centre) << centre.message();
     EXPECT_TRUE(engine_->move_game_camera(*centre));
     EXPECT_TRUE(engine_->frame());
     auto image = engine_->read_window();
-    EXPECT_TRUE(image) << image.error();
+    EXPECT_TRUE(image) << image.message();
     return *image;
   }
   // The window pixel that shows GameObjects point p while the camera is over area `index`.

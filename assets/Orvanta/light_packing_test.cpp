@@ -246,7 +246,7 @@ TEST(Packing, BlockStructsMatchTheStd140LayoutOfTheDeclarations) {
     std::vector<render::UniformDecl> decls;
     for (const Member& m : b.members) decls.push_back({m.name, m.type, m.array, 0});
     const auto layout = render::layout_std140(b.name, decls);
-    ASSERT_TRUE(layout.ok()) << layout.error().message;
+    ASSERT_TRUE(layout.ok()) << layout.message();
     EXPECT_EQ(layout->size, b.size);
     for (const Member& m : b.members) {
       const render::BlockMember* got = layout->find(m.name);

@@ -190,14 +190,14 @@ TEST(LightSourceScene, StoresOnlyWhatDiffersFromTheDefaults) {
   light.set_expand_angle(2);
   light.set_light_to_layers(5);
   const auto text = engine::save_scene(scene, classes);
-  ASSERT_TRUE(text.ok()) << text.error();
+  ASSERT_TRUE(text.ok()) << text.message();
   for (const char* stored : {"\"_innerAngleStart\"", "\"_outerAngleEnd\"", "\"_lightToLayers\"", "\"node\""})
     EXPECT_NE(text->find(stored), std::string::npos) << stored;
   for (const char* left_out : {"\"_intensity\"", "\"_color\"", "\"_falloff\"", "\"_lightType\""})
     EXPECT_EQ(text->find(left_out), std::string::npos) << left_out;
 
   const auto loaded = engine::load_scene(*text, classes, nullptr);
-  ASSERT_TRUE(loaded.ok()) << loaded.error();
+  ASSERT_TRUE(loaded.ok()) << loaded.message();
   const auto* back = (*loaded)->find("spot")->get_component<LightSource>();
   ASSERT_NE(back, nullptr);
   EXPECT_FLOAT_EQ(back->outer_angle_start(), -27);

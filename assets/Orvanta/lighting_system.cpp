@@ -26,11 +26,11 @@
 
 namespace orvanta::lighting {
 
-render::Status write_receiver_material(render::MaterialInstance& m, const LightUniformsBlock& u,
+Status write_receiver_material(render::MaterialInstance& m, const LightUniformsBlock& u,
                                        const LightParametricBlock& p, const ParamsBlock& params,
                                        const ReceiverTextures& textures) {
   // The structs are the blocks' std140 layouts (light_packing.h), so each block goes in whole.
-  const render::Status steps[] = {
+  const Status steps[] = {
       m.set_block("LightUniforms", std::as_bytes(std::span(&u, 1))),
       m.set_block("LightParametric", std::as_bytes(std::span(&p, 1))),
       m.set_block("PARAMS", std::as_bytes(std::span(&params, 1))),
@@ -38,7 +38,7 @@ render::Status write_receiver_material(render::MaterialInstance& m, const LightU
       m.set_texture("spriteLightTexture", textures.sprite_light),
       m.set_texture("shadowMap", textures.shadow_map),
   };
-  for (const render::Status& s : steps)
+  for (const Status& s : steps)
     if (!s.ok()) return s;
   return {};
 }
@@ -162,14 +162,14 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
   return out;
 }
 
-render::Status update_receivers_from(std::span<LightReceiver* const> receivers, const LightSnapshots& snapshots,
+Status update_receivers_from(std::span<LightReceiver* const> receivers, const LightSnapshots& snapshots,
                                      const std::shared_ptr<const render::Effect>& effect,
                                      const LightingSettings& settings, const ShadowInputs& shadow) {
   if (receivers.empty()) return {};
-  if (!effect) return render::Error{render::ErrorCode::InvalidArgument, "LightingSystem: no light-receiver effect"};
+  if (!effect) return Error{ErrorCode::InvalidArgument, "LightingSystem: no light-receiver effect"};
   const std::vector<LightInput>& lights = snapshots.inputs;
 
-  render::Status first;
+  Status first;
   std::vector<std::uint32_t> chosen;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
@@ -199,11 +199,11 @@ render::Status update_receivers_from(std::span<LightReceiver* const> receivers, 
     const render::TextureHandle map = receiver->normal_map_texture();
     const bool use_map = use_normal_map(settings.normal_maps, receiver->normal_map_on_off(), static_cast<bool>(map));
     params.useNormalMap = use_map ? 1.0f : 0.0f;
-    render::Status s = write_receiver_material(
+    Status s = write_receiver_material(
         *receiver->instance(), uniforms, parametric, params,
         {use_map ? map : render::TextureHandle{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
     if (!s.ok() && first.ok())
-      first = render::Error{s.error().code, receiver->node().path() + ": LightReceiver: " + s.message()};
+      first = Error{s.code(), receiver->node().path() + ": LightReceiver: " + s.message()};
   }
   return first;
 }
@@ -221,7 +221,7 @@ ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, r
   return s;
 }
 
-render::Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
+Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
                                 const LightingSettings& settings) {
   SceneParts parts;
   gather(root, parts);
@@ -234,14 +234,14 @@ std::shared_ptr<const render::Effect> LightingSystem::receiver_effect() const {
   return nullptr;
 }
 
-render::Status LightingSystem::update_now() {
+Status LightingSystem::update_now() {
   engine::Scene* scene = has_node() ? node().scene() : nullptr;
   if (!scene) return {};
   last_status_ = update_receivers(scene->root(), receiver_effect(), settings_);
   return last_status_;
 }
 
-render::Status LightingSystem::prepare_render(render::Device& device) {
+Status LightingSystem::prepare_render(render::Device& device) {
   engine::Scene* scene = has_node() ? node().scene() : nullptr;
   if (!scene) return {};
   SceneParts parts;
@@ -249,8 +249,8 @@ render::Status LightingSystem::prepare_render(render::Device& device) {
   ShadowMapRenderer* map = find_shadow_map_renderer(scene->root());
   auto* camera = dynamic_cast<engine::Camera*>(dynamic_shadow_map_camera_);
   const bool shadows = enable_shadow_ && map && camera;
-  render::Status first;
-  const auto note = [&first](render::Status s) {
+  Status first;
+  const auto note = [&first](Status s) {
     if (!s.ok() && first.ok()) first = std::move(s);
   };
 

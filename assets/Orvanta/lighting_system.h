@@ -34,7 +34,7 @@
 #include "engine/core/value_types.h"
 #include "engine/render/effect.h"
 #include "engine/render/material.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/renderers/render_participant.h"
 
 namespace orvanta::engine {
@@ -64,7 +64,7 @@ struct ReceiverTextures {
 
 // Writes packed light blocks, PARAMS and the textures into a receiver-effect instance by member
 // name, as the lighting system does each frame; stops at the first error.
-render::Status write_receiver_material(render::MaterialInstance& material, const LightUniformsBlock& uniforms,
+Status write_receiver_material(render::MaterialInstance& material, const LightUniformsBlock& uniforms,
                                        const LightParametricBlock& parametric, const ParamsBlock& params,
                                        const ReceiverTextures& textures);
 
@@ -84,7 +84,7 @@ ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, r
 // One frame of receiver updates over the tree under `root`, shadows off (tools, benchmarks).
 // Returns the first error met (an effect that lacks a name, ...); the other receivers are still
 // updated.
-render::Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
+Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
                                 const LightingSettings& settings);
 
 class LightingSystem : public engine::Component, public engine::RenderParticipant {
@@ -113,10 +113,10 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   std::shared_ptr<const render::Effect> receiver_effect() const;
 
   // The receivers' update alone, shadows off, over the scene this component's node is in.
-  render::Status update_now();
+  Status update_now();
   // The whole frame's work (see the top of this file).
-  render::Status prepare_render(render::Device& device) override;
-  const render::Status& last_status() const { return last_status_; }
+  Status prepare_render(render::Device& device) override;
+  const Status& last_status() const { return last_status_; }
 
   static void register_class(engine::ClassRegistry& classes);
 
@@ -128,7 +128,7 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
 
   LightingSettings settings_;
   std::shared_ptr<const render::Effect> effect_;
-  render::Status last_status_;
+  Status last_status_;
   // Scratch of prepare_render(), kept between frames.
   std::vector<ShadowCaster> casters_;
   std::vector<std::vector<glm::vec2>> outlines_;

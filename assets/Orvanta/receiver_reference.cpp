@@ -132,11 +132,11 @@ dvec4 sample_texture(const RgbaImage* image, render::Filter filter, dvec2 uv) {
          (texel(x0, y0 + 1) * (1 - ax) + texel(x0 + 1, y0 + 1) * ax) * ay;
 }
 
-render::Status set_receiver_uniform(ReceiverUniforms& uniforms, std::string_view name, std::span<const double> values) {
+Status set_receiver_uniform(ReceiverUniforms& uniforms, std::string_view name, std::span<const double> values) {
   for (const UniformRef& ref : uniform_table(uniforms)) {
     if (name != ref.name) continue;
     const auto mismatch = [&](const std::string& expected) {
-      return render::Error{render::ErrorCode::TypeMismatch, "uniform '" + std::string(name) + "' takes " + expected +
+      return Error{ErrorCode::TypeMismatch, "uniform '" + std::string(name) + "' takes " + expected +
                                                                 " values, got " + std::to_string(values.size())};
     };
     if (ref.scalar) {
@@ -155,7 +155,7 @@ render::Status set_receiver_uniform(ReceiverUniforms& uniforms, std::string_view
     }
     return {};
   }
-  return render::Error{render::ErrorCode::UnknownName, "unknown uniform '" + std::string(name) + "'"};
+  return Error{ErrorCode::UnknownName, "unknown uniform '" + std::string(name) + "'"};
 }
 
 // ---- helpers ------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@
 
 #include "engine/render/capabilities.h"
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::lighting {
 
@@ -66,7 +66,7 @@ struct ReceiverUniforms {
 // Sets a uniform by its effect name from flat values: 1 for a float, 4 for a vec4, a multiple of 4
 // (at most the array's size) for a vec4 array, written from element 0. Errors: UnknownName
 // ("unknown uniform 'x'"), TypeMismatch ("uniform 'x' takes N values, got M").
-render::Status set_receiver_uniform(ReceiverUniforms& uniforms, std::string_view name, std::span<const double> values);
+Status set_receiver_uniform(ReceiverUniforms& uniforms, std::string_view name, std::span<const double> values);
 
 // The fragment-stage macros of the effect.
 struct ReceiverMacros {

@@ -28,9 +28,9 @@ render::TextureHandle ShadowMapRenderer::map_texture() const {
   return device_ && target_ ? device_->render_texture_color(target_) : render::TextureHandle{};
 }
 
-render::Status ShadowMapRenderer::prepare_map(render::Device& device, int width, int height) {
+Status ShadowMapRenderer::prepare_map(render::Device& device, int width, int height) {
   if (width <= 0 || height <= 0)
-    return render::Error{render::ErrorCode::InvalidArgument, "ShadowMapRenderer: the shadow map needs a size"};
+    return Error{ErrorCode::InvalidArgument, "ShadowMapRenderer: the shadow map needs a size"};
   if (device_ != &device || device_serial_ != device.serial()) {
     // Objects of another (or a lost) device are not ours to destroy any more.
     for (LightMesh& l : lights_) {
@@ -50,27 +50,27 @@ render::Status ShadowMapRenderer::prepare_map(render::Device& device, int width,
   target_ = {};
   auto target = device.create_render_texture({width, height, render::TextureFormat::RGBA8, render::Filter::Nearest,
                                               /*depth_stencil=*/true});
-  if (!target) return render::Error{target.error().code, "ShadowMapRenderer: the shadow map: " + target.message()};
+  if (!target) return Error{target.code(), "ShadowMapRenderer: the shadow map: " + target.message()};
   target_ = *target;
   width_ = width;
   height_ = height;
   return {};
 }
 
-render::Status ShadowMapRenderer::update_meshes(std::span<const ShadowCaster> casters,
+Status ShadowMapRenderer::update_meshes(std::span<const ShadowCaster> casters,
                                                 std::span<const std::vector<glm::vec2>> outlines) {
   drawn_.clear();
-  if (!device_) return render::Error{render::ErrorCode::InvalidArgument, "ShadowMapRenderer: no shadow map yet"};
+  if (!device_) return Error{ErrorCode::InvalidArgument, "ShadowMapRenderer: no shadow map yet"};
   const auto* material = shadow_material_.as<loader::MaterialAsset>();
-  if (!material) return render::Error{render::ErrorCode::InvalidArgument, "ShadowMapRenderer: no shadowMaterial"};
+  if (!material) return Error{ErrorCode::InvalidArgument, "ShadowMapRenderer: no shadowMaterial"};
   for (const ShadowCaster& c : casters) {
     if (c.id < 0 || c.id >= kShadowLightIds) continue;
     LightMesh& l = lights_[static_cast<std::size_t>(c.id)];
     if (!l.material || &l.material->effect() != &material->material().effect()) {
       l.material = std::make_unique<render::MaterialInstance>(material->material());
-      if (render::Status s = l.material->set_float("sourceId", static_cast<float>(c.id)); !s.ok()) {
+      if (Status s = l.material->set_float("sourceId", static_cast<float>(c.id)); !s.ok()) {
         l.material.reset();
-        return render::Error{s.error().code, "ShadowMapRenderer: " + s.message()};
+        return Error{s.code(), "ShadowMapRenderer: " + s.message()};
       }
     }
     // A mesh that came out as last frame's (nothing moved) keeps its buffer: no upload.
@@ -81,9 +81,9 @@ render::Status ShadowMapRenderer::update_meshes(std::span<const ShadowCaster> ca
       if (!l.gpu) l.gpu = std::make_unique<render::PositionMesh>(*device_);
       positions_.clear();
       for (glm::vec2 v : l.triangles.vertices) positions_.emplace_back(v, 0.0f);
-      if (render::Status s = l.gpu->update(positions_); !s.ok()) {
+      if (Status s = l.gpu->update(positions_); !s.ok()) {
         l.triangles.vertices.clear();  // what the buffer holds is unknown: rebuild next frame
-        return render::Error{s.error().code, "ShadowMapRenderer: light " + std::to_string(c.id) + ": " + s.message()};
+        return Error{s.code(), "ShadowMapRenderer: light " + std::to_string(c.id) + ": " + s.message()};
       }
     }
     if (!l.triangles.empty()) drawn_.push_back(c.id);

@@ -25,7 +25,7 @@
 #include "engine/render/batch2d.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/renderers/render_participant.h"
 
 namespace orvanta::engine {
@@ -54,10 +54,10 @@ class ShadowMapRenderer : public engine::Component, public engine::RenderPartici
   void set_shadow_material(engine::AssetRef material) { shadow_material_ = std::move(material); }
 
   // Makes (or remakes, on a new size) the map on `device`, width × height texels.
-  render::Status prepare_map(render::Device& device, int width, int height);
+  Status prepare_map(render::Device& device, int width, int height);
   // Rebuilds the mesh of every caster from the obstacle outlines (world coordinates); lights
   // without a caster entry draw nothing this frame.
-  render::Status update_meshes(std::span<const ShadowCaster> casters, std::span<const std::vector<glm::vec2>> outlines);
+  Status update_meshes(std::span<const ShadowCaster> casters, std::span<const std::vector<glm::vec2>> outlines);
   // Draws nothing until the next update_meshes().
   void clear_meshes() { drawn_.clear(); }
 

@@ -15,7 +15,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/asset.h"
-#include "engine/core/result.h"
+#include "common/result.h"
 #include "engine/core/value_types.h"
 
 namespace orvanta::engine {

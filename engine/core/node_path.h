@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 

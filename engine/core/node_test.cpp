@@ -166,7 +166,7 @@ TEST(NodePathSyntax, MalformedPathsAreRejectedWithTheirReason) {
   for (const BadPath& c : cases) {
     Result<std::vector<PathSegment>> parsed = parse_node_path(c.path);
     ASSERT_FALSE(parsed) << c.path;
-    EXPECT_EQ(parsed.error(), c.error) << c.path;
+    EXPECT_EQ(parsed.message(), c.error) << c.path;
   }
   Result<std::vector<PathSegment>> good = parse_node_path("Canvas/UI2D/item-debug[1]/la");
   ASSERT_TRUE(good);

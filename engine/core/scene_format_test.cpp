@@ -129,13 +129,13 @@ const char* const kDemoText = R"({
 
 TEST_F(SceneFormatTest, WritesOnlyWhatDiffersFromDefaultsInDeclarationOrder) {
   Result<std::string> text = save_scene(*build_scene(), classes);
-  ASSERT_TRUE(text) << text.error();
+  ASSERT_TRUE(text) << text.message();
   EXPECT_EQ(*text, kDemoText);
 }
 
 TEST_F(SceneFormatTest, LoadingRestoresValuesAndReferences) {
   Result<std::unique_ptr<Scene>> loaded = load_scene(kDemoText, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   Scene& scene = **loaded;
   EXPECT_EQ(scene.name(), "Demo");
   EXPECT_FALSE(scene.running());
@@ -168,11 +168,11 @@ TEST_F(SceneFormatTest, LoadingRestoresValuesAndReferences) {
 
 TEST_F(SceneFormatTest, SaveLoadSaveGivesTheSameText) {
   Result<std::string> first = save_scene(*build_scene(), classes);
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.message();
   Result<std::unique_ptr<Scene>> loaded = load_scene(*first, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   Result<std::string> second = save_scene(**loaded, classes);
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.message();
   EXPECT_EQ(*second, *first);
 }
 
@@ -183,9 +183,9 @@ TEST_F(SceneFormatTest, FloatsSurviveTheRoundTripBitForBit) {
     Scene scene("F");
     scene.root().create_child("n").add_component<Other>().value = v;
     Result<std::string> text = save_scene(scene, classes);
-    ASSERT_TRUE(text) << text.error();
+    ASSERT_TRUE(text) << text.message();
     Result<std::unique_ptr<Scene>> loaded = load_scene(*text, classes, nullptr);
-    ASSERT_TRUE(loaded) << loaded.error();
+    ASSERT_TRUE(loaded) << loaded.message();
     const float back = (*loaded)->find("n")->get_component<Other>()->value;
     EXPECT_EQ(std::memcmp(&back, &v, sizeof v) == 0 || (v == 0 && back == 0), true) << v << " came back as " << back;
   }
@@ -195,7 +195,7 @@ TEST_F(SceneFormatTest, FieldOrderInTheDocumentDoesNotMatter) {
   const char* text = R"({"format": "orvanta.scene", "version": 1, "name": "O", "nodes": [
     {"components": [{"_ratio": 2, "_zeta": "a", "__type__": "test.Everything", "_count": 1}], "name": "n"}]})";
   Result<std::unique_ptr<Scene>> loaded = load_scene(text, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   Result<std::string> saved = save_scene(**loaded, classes);
   ASSERT_TRUE(saved);
   EXPECT_NE(saved->find(R"({"__type__": "test.Everything", "_zeta": "a", "_count": 1, "_ratio": 2})"),
@@ -209,7 +209,7 @@ TEST(SceneFormatRegistration, AClassMustBeRegisteredBeforeASceneUsesIt) {
   ClassRegistry classes;
   Result<std::unique_ptr<Scene>> early = load_scene(text, classes, nullptr);
   ASSERT_FALSE(early);
-  EXPECT_EQ(early.error(), "Late: LightSystemKeep/Lighting2DSystem: unknown class id \"test.Other\"");
+  EXPECT_EQ(early.message(), "Late: LightSystemKeep/Lighting2DSystem: unknown class id \"test.Other\"");
   testing::register_test_classes(classes);
   EXPECT_TRUE(load_scene(text, classes, nullptr));
 }
@@ -244,20 +244,20 @@ TEST_F(SceneFormatTest, AssetReferencesAreResolvedWithTheFieldsExpectedType) {
   auto frame = std::make_shared<FakeAsset>("cc.SpriteFrame");
   resolver.assets["b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941"] = frame;
   Result<std::unique_ptr<Scene>> loaded = load_scene(kDemoText, classes, &resolver);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   EXPECT_EQ(resolver.asked, std::vector<std::string>{"b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941 as cc.SpriteFrame"});
   EXPECT_EQ((*loaded)->find("Canvas")->get_component<Everything>()->frame.as<FakeAsset>(), frame.get());
 
   resolver.assets["b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941"] = std::make_shared<FakeAsset>("cc.Texture2D");
   Result<std::unique_ptr<Scene>> wrong = load_scene(kDemoText, classes, &resolver);
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(),
+  EXPECT_EQ(wrong.message(),
             "Demo: Canvas: test.Everything._frame: asset \"b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941\": is a "
             "cc.Texture2D");
   resolver.assets.clear();
   Result<std::unique_ptr<Scene>> missing = load_scene(kDemoText, classes, &resolver);
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error(),
+  EXPECT_EQ(missing.message(),
             "Demo: Canvas: test.Everything._frame: asset \"b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941\": not in "
             "bundle main");
 }
@@ -298,9 +298,9 @@ TEST_F(SceneFormatTest, SavingRefusesWhatTheFormatCannotHold) {
     Result<std::string> saved = save_scene(*scene, classes);
     ASSERT_FALSE(saved) << c.name;
     if (c.error)
-      EXPECT_EQ(saved.error(), c.error) << c.name;
+      EXPECT_EQ(saved.message(), c.error) << c.name;
     else
-      EXPECT_EQ(saved.error().rfind("Demo: Canvas/cam: component of an unregistered class (", 0), 0u) << saved.error();
+      EXPECT_EQ(saved.message().rfind("Demo: Canvas/cam: component of an unregistered class (", 0), 0u) << saved.message();
   }
 }
 
@@ -311,7 +311,7 @@ TEST_F(SceneFormatTest, DestroyedButNotYetFreedPartsAreLeftOut) {
   scene->find("Canvas/GameObjects")->destroy();
   scene->find("Canvas/cam")->get_component<Other>()->destroy();
   Result<std::string> saved = save_scene(*scene, classes);
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << saved.message();
   EXPECT_EQ(saved->find("GameObjects"), std::string::npos);
   EXPECT_EQ(saved->find("test.Other"), std::string::npos);
 }
@@ -321,7 +321,7 @@ TEST_F(SceneFormatTest, DestroyedButNotYetFreedPartsAreLeftOut) {
 TEST_F(SceneFormatTest, ParsedDocumentsReadAndWriteLikeText) {
   nlohmann::ordered_json json = nlohmann::ordered_json::parse(kDemoText);
   Result<std::unique_ptr<Scene>> loaded = scene_from_json(json, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   nlohmann::ordered_json out;
   ASSERT_TRUE(scene_to_json(**loaded, classes, out));
   EXPECT_EQ(out, json);
@@ -359,7 +359,7 @@ TEST(ClassRegistry, DerivedClassesInheritFieldsWithTheirOwnDefaults) {
   const char* text = R"({"format": "orvanta.scene", "version": 1, "name": "D", "nodes": [
     {"name": "n", "components": [{"__type__": "test.Derived", "shared": 5, "level": 3}]}]})";
   Result<std::unique_ptr<Scene>> loaded = load_scene(text, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   auto* d = (*loaded)->find("n")->get_component<Derived>();
   EXPECT_EQ(d->shared, 5);
   EXPECT_EQ(d->level, 30) << "written through the setter";

@@ -9,7 +9,7 @@
 
 #include "engine/core/asset.h"
 #include "engine/core/class_registry.h"
-#include "engine/core/result.h"
+#include "common/result.h"
 #include "engine/core/scene.h"
 
 namespace orvanta::engine {

@@ -158,7 +158,7 @@ TEST_P(SceneLoadErrorTest, ReportsWhereAndWhat) {
   testing::register_test_classes(classes);
   Result<std::unique_ptr<Scene>> loaded = load_scene(GetParam().text, classes, nullptr);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), GetParam().error);
+  EXPECT_EQ(loaded.message(), GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Damaged, SceneLoadErrorTest, ::testing::ValuesIn(kCases),
@@ -175,7 +175,7 @@ TEST(SceneLoadErrors, UndamagedReferencesLoad) {
       {"__type__": "test.Camera"},
       {"__type__": "test.Other", "camera": {"__node__": "N", "__component__": "test.Camera"}}]}])");
   Result<std::unique_ptr<Scene>> loaded = load_scene(text, classes, nullptr);
-  EXPECT_TRUE(loaded) << loaded.error();
+  EXPECT_TRUE(loaded) << loaded.message();
 }
 
 }  // namespace

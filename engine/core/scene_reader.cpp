@@ -100,7 +100,7 @@ class SceneReader {
     }
     if (auto it = json.find("layer"); it != json.end()) {
       Result<std::int64_t> layer = read_integer(*it, 0, std::numeric_limits<std::uint32_t>::max());
-      if (!layer) return error(where, "layer: " + layer.error());
+      if (!layer) return error(where, "layer: " + layer.message());
       node.set_layer(static_cast<std::uint32_t>(*layer));
     }
     if (auto it = json.find("active"); it != json.end()) {
@@ -109,17 +109,17 @@ class SceneReader {
     }
     if (auto it = json.find("position"); it != json.end()) {
       Result<glm::vec3> v = read_vec3(*it);
-      if (!v) return error(where, "position: " + v.error());
+      if (!v) return error(where, "position: " + v.message());
       node.set_position(*v);
     }
     if (auto it = json.find("rotation"); it != json.end()) {
       Result<float> v = read_float(*it);
-      if (!v) return error(where, "rotation: " + v.error());
+      if (!v) return error(where, "rotation: " + v.message());
       node.set_rotation(*v);
     }
     if (auto it = json.find("scale"); it != json.end()) {
       Result<glm::vec3> v = read_vec3(*it);
-      if (!v) return error(where, "scale: " + v.error());
+      if (!v) return error(where, "scale: " + v.message());
       node.set_scale(*v);
     }
     if (auto it = json.find("components"); it != json.end()) {
@@ -172,13 +172,13 @@ class SceneReader {
       case FieldType::Int:
       case FieldType::Enum: {
         Result<std::int64_t> v = read_integer(json, field.min_int, field.max_int);
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = *v;
         break;
       }
       case FieldType::Float: {
         Result<float> v = read_float(json);
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = *v;
         break;
       }
@@ -188,25 +188,25 @@ class SceneReader {
         break;
       case FieldType::Color: {
         Result<Color> v = read_color(json);
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = *v;
         break;
       }
       case FieldType::Vec2: {
         Result<std::vector<float>> v = read_numbers(json, 2, "expected [x, y]");
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = glm::vec2((*v)[0], (*v)[1]);
         break;
       }
       case FieldType::Vec3: {
         Result<glm::vec3> v = read_vec3(json);
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = *v;
         break;
       }
       case FieldType::Size: {
         Result<std::vector<float>> v = read_numbers(json, 2, "expected [width, height]");
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = Size{(*v)[0], (*v)[1]};
         break;
       }
@@ -215,7 +215,7 @@ class SceneReader {
         std::vector<glm::vec2> points;
         for (std::size_t i = 0; i < json.size(); ++i) {
           Result<std::vector<float>> v = read_numbers(json[i], 2, "expected [x, y]");
-          if (!v) return error(where + "[" + std::to_string(i) + "]", v.error());
+          if (!v) return error(where + "[" + std::to_string(i) + "]", v.message());
           points.emplace_back((*v)[0], (*v)[1]);
         }
         value = std::move(points);
@@ -223,7 +223,7 @@ class SceneReader {
       }
       case FieldType::AssetRef: {
         Result<AssetRef> v = read_asset(json, field);
-        if (!v) return error(where, v.error());
+        if (!v) return error(where, v.message());
         value = std::move(*v);
         break;
       }
@@ -246,7 +246,7 @@ class SceneReader {
         return {};
       }
     }
-    if (Status s = field.set(component, value); !s) return error(where, s.error());
+    if (Status s = field.set(component, value); !s) return error(where, s.message());
     return {};
   }
 
@@ -309,7 +309,7 @@ class SceneReader {
     AssetRef ref = parse_asset_ref(json["__uuid__"].get<std::string>());
     if (assets_) {
       Result<std::shared_ptr<Asset>> asset = assets_->resolve(ref, field.target_type);
-      if (!asset) return Error{"asset \"" + ref.text() + "\": " + asset.error()};
+      if (!asset) return Error{"asset \"" + ref.text() + "\": " + asset.message()};
       ref.asset = std::move(*asset);
     }
     return ref;
@@ -328,10 +328,10 @@ class SceneReader {
     }
     target.null = false;
     target.node_path = json["__node__"].get<std::string>();
-    if (Result<std::vector<PathSegment>> p = parse_node_path(target.node_path); !p) return error(where, p.error());
+    if (Result<std::vector<PathSegment>> p = parse_node_path(target.node_path); !p) return error(where, p.message());
     if (component) {
       target.component = json["__component__"].get<std::string>();
-      if (Result<PathSegment> s = parse_path_segment(target.component); !s) return error(where, s.error());
+      if (Result<PathSegment> s = parse_path_segment(target.component); !s) return error(where, s.message());
     }
     return target;
   }
@@ -378,7 +378,7 @@ class SceneReader {
         }
         value = std::move(nodes);
       }
-      if (Status s = p.field->set(*p.component, value); !s) return error(p.where, s.error());
+      if (Status s = p.field->set(*p.component, value); !s) return error(p.where, s.message());
     }
     return {};
   }
@@ -399,7 +399,7 @@ Result<std::unique_ptr<Scene>> scene_from_json(const nlohmann::ordered_json& jso
 
 Result<std::unique_ptr<Scene>> load_scene(std::string_view text, const ClassRegistry& classes, AssetResolver* assets) {
   Result<Json> json = detail::parse_json(text);
-  if (!json) return Error{"scene: " + json.error()};
+  if (!json) return Error{"scene: " + json.message()};
   return scene_from_json(*json, classes, assets);
 }
 

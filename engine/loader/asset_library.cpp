@@ -234,8 +234,8 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
     const ObjectReader data = entry_reader(e);
     if (e.type == "cc.ImageAsset") {
       std::int64_t w = 0, h = 0;
-      if (Status s = data.get_int("width", 1, 16384, w, true); !s) return fail(e.uuid, s.error());
-      if (Status s = data.get_int("height", 1, 16384, h, true); !s) return fail(e.uuid, s.error());
+      if (Status s = data.get_int("width", 1, 16384, w, true); !s) return fail(e.uuid, s.message());
+      if (Status s = data.get_int("height", 1, 16384, h, true); !s) return fail(e.uuid, s.message());
       auto it = b->images.find(e.uuid);
       if (it == b->images.end()) return fail(e.uuid, "its image \"" + n->file + "\" did not arrive");
       if (it->second.width != w || it->second.height != h)
@@ -265,12 +265,12 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
       const ObjectReader data = entry_reader(e);
       if (e.type == "cc.Texture2D") {
         auto image_id = asset_ref_of(data, "image");
-        if (!image_id) return fail(e.uuid, image_id.error());
+        if (!image_id) return fail(e.uuid, image_id.message());
         auto image = std::dynamic_pointer_cast<const ImageAsset>(lookup(*image_id));
         if (!image) return fail(e.uuid, "its image \"" + *image_id + "\" is not a loaded cc.ImageAsset");
         std::string wrap = "clamp", filter = "linear";
-        if (Status s = data.get("wrap", wrap); !s) return fail(e.uuid, s.error());
-        if (Status s = data.get("filter", filter); !s) return fail(e.uuid, s.error());
+        if (Status s = data.get("wrap", wrap); !s) return fail(e.uuid, s.message());
+        if (Status s = data.get("filter", filter); !s) return fail(e.uuid, s.message());
         if (wrap != "clamp" && wrap != "repeat") return fail(e.uuid, "wrap \"" + wrap + "\": expected clamp or repeat");
         if (filter != "linear" && filter != "nearest")
           return fail(e.uuid, "filter \"" + filter + "\": expected linear or nearest");
@@ -287,13 +287,13 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
         made[e.uuid] = std::make_shared<TextureAsset>(image, desc, handle);
       } else if (e.type == "cc.SpriteFrame") {
         auto texture_id = asset_ref_of(data, "texture");
-        if (!texture_id) return fail(e.uuid, texture_id.error());
+        if (!texture_id) return fail(e.uuid, texture_id.message());
         auto texture = std::dynamic_pointer_cast<const TextureAsset>(lookup(*texture_id));
         if (!texture) return fail(e.uuid, "its texture \"" + *texture_id + "\" is not a loaded cc.Texture2D");
         auto rect = ints_of(data, "rect", 4);
-        if (!rect) return fail(e.uuid, rect.error());
+        if (!rect) return fail(e.uuid, rect.message());
         auto original = ints_of(data, "originalSize", 2);
-        if (!original) return fail(e.uuid, original.error());
+        if (!original) return fail(e.uuid, original.message());
         const auto& r = *rect;
         if (r[2] == 0 || r[3] == 0 || r[0] + r[2] > texture->image().width() || r[1] + r[3] > texture->image().height())
           return fail(e.uuid, "rect [" + std::to_string(r[0]) + ", " + std::to_string(r[1]) + ", " + std::to_string(r[2]) +
@@ -304,7 +304,7 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
             glm::vec2(static_cast<float>((*original)[0]), static_cast<float>((*original)[1])));
       } else {
         auto effect_id = asset_ref_of(data, "effect");
-        if (!effect_id) return fail(e.uuid, effect_id.error());
+        if (!effect_id) return fail(e.uuid, effect_id.message());
         auto effect = std::dynamic_pointer_cast<const EffectAsset>(lookup(*effect_id));
         if (!effect) return fail(e.uuid, "its effect \"" + *effect_id + "\" is not a loaded cc.EffectAsset");
         int technique = 0;
@@ -316,13 +316,13 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
           } else {
             std::int64_t index = 0;
             if (Status s = data.get_int("technique", 0, effect->effect()->technique_count() - 1, index); !s)
-              return fail(e.uuid, s.error());
+              return fail(e.uuid, s.message());
             technique = static_cast<int>(index);
           }
         }
         auto material = std::make_shared<render::Material>(effect->effect(), technique);
         auto defines = data.object("defines");
-        if (!defines) return fail(e.uuid, defines.error());
+        if (!defines) return fail(e.uuid, defines.message());
         if (data.has("defines")) {
           for (const auto& [macro, on] : data.raw("defines").items()) {
             if (!on.is_boolean()) return fail(e.uuid, "define " + macro + ": expected true or false");
@@ -330,13 +330,13 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
           }
         }
         auto props = data.object("props");
-        if (!props) return fail(e.uuid, props.error());
+        if (!props) return fail(e.uuid, props.message());
         if (data.has("props")) {
           for (const auto& [prop, value] : data.raw("props").items()) {
-            render::Status set;
+            Status set;
             if (value.is_object()) {
               auto id = asset_ref_of(*props, prop);
-              if (!id) return fail(e.uuid, id.error());
+              if (!id) return fail(e.uuid, id.message());
               auto texture = std::dynamic_pointer_cast<const TextureAsset>(lookup(*id));
               if (!texture) return fail(e.uuid, "property " + prop + ": \"" + *id + "\" is not a loaded cc.Texture2D");
               set = material->set_texture(prop, texture->handle());
@@ -408,7 +408,7 @@ Result<std::unique_ptr<engine::Scene>> AssetLibrary::load_scene(std::string_view
       auto asset = std::dynamic_pointer_cast<SceneAsset>(find(s.uuid));
       if (!asset) return Error{"scene \"" + std::string(url) + "\": \"" + s.uuid + "\" is not a cc.SceneAsset"};
       auto scene = engine::scene_from_json(asset->json(), classes, this);
-      if (!scene) return Error{"scene \"" + std::string(url) + "\": " + scene.error()};
+      if (!scene) return Error{"scene \"" + std::string(url) + "\": " + scene.message()};
       return std::move(*scene);
     }
   }

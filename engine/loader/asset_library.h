@@ -45,7 +45,7 @@
 #include "engine/core/scene.h"
 #include "engine/loader/assets.h"
 #include "engine/loader/bundle_config.h"
-#include "engine/loader/result.h"
+#include "common/result.h"
 #include "engine/render/device.h"
 
 namespace orvanta::loader {

@@ -92,14 +92,14 @@ class AssetLibraryTest : public ::testing::Test {
   std::string load(const std::string& name, const ordered_json& config, const ordered_json& pack, bool natives = true,
                    int image_width = 2) {
     auto c = owned->add_bundle(name, config.dump());
-    if (!c) return c.error();
-    if (Status s = owned->add_pack(name, pack.dump()); !s) return s.error();
+    if (!c) return c.message();
+    if (Status s = owned->add_pack(name, pack.dump()); !s) return s.message();
     if (natives && name == "main") {
       if (Status s = owned->add_image(name, kImage, image_width, 2, std::vector<std::uint8_t>(image_width * 2 * 4, 200)); !s)
-        return s.error();
-      if (Status s = owned->add_font(name, kFont, "smilesans_mini"); !s) return s.error();
+        return s.message();
+      if (Status s = owned->add_font(name, kFont, "smilesans_mini"); !s) return s.message();
     }
-    if (Status s = owned->finish_bundle(name); !s) return s.error();
+    if (Status s = owned->finish_bundle(name); !s) return s.message();
     return "";
   }
 
@@ -127,7 +127,7 @@ TEST_F(AssetLibraryTest, LoadsBothBundlesAndResolvesTheScene) {
 
   ASSERT_TRUE(catalogue.make_known("main", {"test.Everything"}, classes).ok());
   auto scene = owned->load_scene(kSceneUrl, classes);
-  ASSERT_TRUE(scene.ok()) << scene.error();
+  ASSERT_TRUE(scene.ok()) << scene.message();
   auto* everything = (*scene)->find("area")->get_component<engine::testing::Everything>();
   ASSERT_NE(everything, nullptr);
   EXPECT_EQ(everything->frame.as<SpriteFrameAsset>(), frame.get());
@@ -138,11 +138,11 @@ TEST_F(AssetLibraryTest, AClassIsUnknownUntilItsBundleMakesItKnown) {
   ASSERT_EQ(load("main", b.main_config, b.main_pack), "");
   auto before = owned->load_scene(kSceneUrl, classes);
   ASSERT_FALSE(before.ok());
-  EXPECT_EQ(before.error(), "scene \"db://assets/Test.scene\": Test: area: unknown class id \"test.Everything\"");
+  EXPECT_EQ(before.message(), "scene \"db://assets/Test.scene\": Test: area: unknown class id \"test.Everything\"");
 
   Status unknown = catalogue.make_known("main", {"test.Everything", "3f8b2gb2MdDmLKfS4MVBLC+"}, classes);
   ASSERT_FALSE(unknown.ok());
-  EXPECT_EQ(unknown.error(), "bundle main: class id \"3f8b2gb2MdDmLKfS4MVBLC+\" is not compiled into the engine");
+  EXPECT_EQ(unknown.message(), "bundle main: class id \"3f8b2gb2MdDmLKfS4MVBLC+\" is not compiled into the engine");
   EXPECT_EQ(classes.find("test.Everything"), nullptr) << "a failing list registers nothing";
 }
 
@@ -158,7 +158,7 @@ TEST_F(AssetLibraryTest, ReferencesResolveOnlyToTheExpectedType) {
   for (const auto& c : cases) {
     auto r = owned->resolve(engine::parse_asset_ref(c.id), c.type);
     ASSERT_FALSE(r.ok()) << c.id;
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.message(), c.error);
   }
   EXPECT_TRUE(owned->resolve(engine::parse_asset_ref(kEffect), "cc.EffectAsset").ok());
 }

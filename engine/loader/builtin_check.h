@@ -4,7 +4,7 @@
 // including the three roles the engine draws with. Shared by the page's engine and the native one.
 #pragma once
 
-#include "engine/core/result.h"
+#include "common/result.h"
 
 namespace orvanta::loader {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/core/class_registry.h"
-#include "engine/loader/result.h"
+#include "common/result.h"
 
 namespace orvanta::loader {
 

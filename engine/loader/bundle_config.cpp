@@ -127,7 +127,7 @@ Result<BundleConfig> parse_bundle_config(std::string_view text, std::string_view
       ORVANTA_LOADER_TRY(e.get("file", f.file, true));
       if (!is_uuid(f.uuid) || !known(f.uuid)) return e.error("uuid", "\"" + f.uuid + "\" is not one of the bundle's uuids");
       auto kind = native_kind_of(f.file, f.uuid);
-      if (!kind) return e.error("file", kind.error());
+      if (!kind) return e.error("file", kind.message());
       f.kind = *kind;
       out.natives.push_back(std::move(f));
     }

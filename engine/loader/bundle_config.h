@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/loader/result.h"
+#include "common/result.h"
 
 namespace orvanta::loader {
 

@@ -30,7 +30,7 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 
 TEST(BundleConfig, ReadsACompleteConfiguration) {
   auto c = parse_bundle_config(kMain, "main");
-  ASSERT_TRUE(c.ok()) << c.error();
+  ASSERT_TRUE(c.ok()) << c.message();
   EXPECT_EQ(c->pack, "import/0f/0fef9909a.json");
   EXPECT_EQ(c->uuids.size(), 4u);
   ASSERT_EQ(c->scenes.size(), 1u);
@@ -71,7 +71,7 @@ TEST(BundleConfig, RefusesMistakes) {
   for (const auto& c : cases) {
     auto r = parse_bundle_config(c.text, "main");
     ASSERT_FALSE(r.ok()) << c.error;
-    EXPECT_EQ(r.error(), c.error);
+    EXPECT_EQ(r.message(), c.error);
   }
 }
 

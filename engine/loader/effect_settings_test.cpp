@@ -21,7 +21,7 @@ TEST(EffectSettings, ReadsWhatIsWritten) {
   EXPECT_EQ(bytes[6], 2);
   EXPECT_EQ(bytes[8], 13);
   auto read = parse_effect_settings(bytes);
-  ASSERT_TRUE(read.ok()) << read.error();
+  ASSERT_TRUE(read.ok()) << read.message();
   ASSERT_EQ(read->entries.size(), 2u);
   EXPECT_EQ(read->find("sprite-effect")->name, "builtin-sprite");
   EXPECT_EQ(read->find("splash-effect")->uuid, kUuid);
@@ -53,7 +53,7 @@ TEST(EffectSettings, RefusesDamagedFiles) {
   for (const auto& c : cases) {
     auto read = parse_effect_settings(c.bytes);
     ASSERT_FALSE(read.ok()) << c.error;
-    EXPECT_EQ(read.error(), c.error);
+    EXPECT_EQ(read.message(), c.error);
   }
 }
 

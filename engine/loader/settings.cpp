@@ -63,7 +63,7 @@ Status read_screen(const ObjectReader& screen, ProjectSettings& out) {
   if (height <= 0)
     return design->error("height", "expected a positive number, got " + detail::quote(design->raw("height")));
   auto known = engine::resolution_policy_from_code(static_cast<int>(policy));
-  if (!known) return design->error("policy", known.error());
+  if (!known) return design->error("policy", known.message());
   out.design = {static_cast<float>(width), static_cast<float>(height), *known};
   return {};
 }

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/loader/result.h"
+#include "common/result.h"
 #include "engine/ui/screen_fit.h"
 
 namespace orvanta::loader {

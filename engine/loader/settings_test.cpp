@@ -20,7 +20,7 @@ std::string read_file(const std::string& path) {
 
 TEST(Settings, TheShippedFileGivesTheProjectValues) {
   auto s = parse_settings(read_file(ORVANTA_SOURCE_DIR "/web/src/settings.json"));
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(s->design.width, 1200);
   EXPECT_EQ(s->design.height, 900);
   EXPECT_EQ(s->design.policy, engine::ResolutionPolicy::FixedHeight);
@@ -42,7 +42,7 @@ TEST(Settings, TheShippedFileGivesTheProjectValues) {
 
 TEST(Settings, AbsentKeysTakeTheEngineDefaults) {
   auto s = parse_settings("{}");
-  ASSERT_TRUE(s.ok()) << s.error();
+  ASSERT_TRUE(s.ok()) << s.message();
   EXPECT_EQ(s->design.height, 900);
   EXPECT_EQ(s->download_max_concurrency, 15);
   EXPECT_EQ(s->splash.total_time_ms, 2000);
@@ -81,7 +81,7 @@ TEST(Settings, WrongValuesAreRefusedWithTheirPath) {
   for (const auto& c : cases) {
     auto s = parse_settings(c.text);
     ASSERT_FALSE(s.ok()) << c.text;
-    EXPECT_EQ(s.error(), c.error) << c.text;
+    EXPECT_EQ(s.message(), c.error) << c.text;
   }
 }
 

@@ -24,7 +24,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::render {
 

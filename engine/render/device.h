@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/render/capabilities.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/render/uniform_types.h"
 
 namespace orvanta::render {

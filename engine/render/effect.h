@@ -18,7 +18,7 @@
 
 #include "engine/render/device.h"
 #include "engine/render/effect_source.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::render {
 

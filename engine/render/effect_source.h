@@ -56,7 +56,7 @@
 #include <vector>
 
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/render/std140.h"
 #include "engine/render/uniform_types.h"
 

@@ -29,7 +29,7 @@
 
 #include "engine/render/device.h"
 #include "engine/render/effect.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::render {
 

@@ -18,7 +18,7 @@
 #include "engine/render/batch2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::render {
 

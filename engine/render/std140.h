@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/render/uniform_types.h"
 
 namespace orvanta::render {

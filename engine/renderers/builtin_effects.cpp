@@ -21,14 +21,14 @@ std::string_view builtin_effect_source(std::string_view name) {
   return source ? source->text : std::string_view{};
 }
 
-render::Result<std::shared_ptr<const render::Effect>> builtin_effect(std::string_view name) {
+Result<std::shared_ptr<const render::Effect>> builtin_effect(std::string_view name) {
   // Parsed once per process; an Effect keeps its programs per device, so sharing it is safe.
-  static std::map<std::string, render::Result<std::shared_ptr<const render::Effect>>, std::less<>> parsed;
+  static std::map<std::string, Result<std::shared_ptr<const render::Effect>>, std::less<>> parsed;
   auto it = parsed.find(name);
   if (it == parsed.end()) {
     const detail::BuiltinEffectSource* source = find_source(name);
     if (!source) {
-      return render::Error{render::ErrorCode::UnknownName, "no built-in effect '" + std::string(name) + "'"};
+      return Error{ErrorCode::UnknownName, "no built-in effect '" + std::string(name) + "'"};
     }
     it = parsed.emplace(std::string(name), render::Effect::parse(source->text, source->file)).first;
   }

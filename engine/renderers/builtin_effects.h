@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "engine/render/effect.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 
@@ -18,7 +18,7 @@ inline constexpr std::string_view kBuiltinSpriteEffect = "builtin-sprite";
 // The effect file's text ("builtin-sprite"), or empty for an unknown name.
 std::string_view builtin_effect_source(std::string_view name);
 // The parsed effect, shared by every caller; parse errors name "<name>.effect" and the line.
-render::Result<std::shared_ptr<const render::Effect>> builtin_effect(std::string_view name);
+Result<std::shared_ptr<const render::Effect>> builtin_effect(std::string_view name);
 
 namespace detail {
 struct BuiltinEffectSource {

@@ -41,7 +41,7 @@ TextStyle Label::style() const {
   return s;
 }
 
-render::Status Label::relayout(RenderContext2D& ctx, const LayoutKey& key) {
+Status Label::relayout(RenderContext2D& ctx, const LayoutKey& key) {
   const std::vector<std::string> lines = split_lines(key.text);
   TextStyle style = key.style;
   if (key.overflow == LabelOverflow::Shrink) {
@@ -71,7 +71,7 @@ render::Status Label::relayout(RenderContext2D& ctx, const LayoutKey& key) {
   }
   if (raster_.width <= 0 || raster_.height <= 0) return {};
   if (texture_ && texture_width_ == raster_.width && texture_height_ == raster_.height) {
-    if (render::Status s = ctx.device.update_texture(texture_, raster_.rgba); !s) {
+    if (Status s = ctx.device.update_texture(texture_, raster_.rgba); !s) {
       return error(s.code(), "cc.Label", s.message());
     }
   } else {
@@ -89,16 +89,16 @@ render::Status Label::relayout(RenderContext2D& ctx, const LayoutKey& key) {
   return {};
 }
 
-render::Status Label::collect(RenderContext2D& ctx) {
+Status Label::collect(RenderContext2D& ctx) {
   UITransform* t = transform();
   if (!t) return {};
-  if (!ctx.text) return error(render::ErrorCode::Unsupported, "cc.Label", "no text rasteriser on this platform");
+  if (!ctx.text) return error(ErrorCode::Unsupported, "cc.Label", "no text rasteriser on this platform");
 
   LayoutKey key{string_, style(), overflow_, {0.0f, 0.0f}};
   if (overflow_ == LabelOverflow::Shrink) key.box = {t->content_size().width, t->content_size().height};
   if (!laid_out_ || !(*laid_out_ == key) || layout_device_ != &ctx.device) {
     laid_out_.reset();
-    if (render::Status s = relayout(ctx, key); !s) return s;
+    if (Status s = relayout(ctx, key); !s) return s;
     laid_out_ = std::move(key);
     layout_device_ = &ctx.device;
   }

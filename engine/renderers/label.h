@@ -86,7 +86,7 @@ class Label : public Renderer2D {
   float drawn_font_size() const { return drawn_size_; }
   glm::vec2 drawn_block() const { return drawn_block_; }
 
-  render::Status collect(RenderContext2D& ctx) override;
+  Status collect(RenderContext2D& ctx) override;
 
   static void register_class(ClassRegistry& classes);
 
@@ -98,7 +98,7 @@ class Label : public Renderer2D {
     glm::vec2 box{0.0f};  // SHRINK only
     friend bool operator==(const LayoutKey&, const LayoutKey&) = default;
   };
-  render::Status relayout(RenderContext2D& ctx, const LayoutKey& key);
+  Status relayout(RenderContext2D& ctx, const LayoutKey& key);
   void release_texture();
 
   std::string string_ = "label";

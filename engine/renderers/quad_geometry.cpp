@@ -20,13 +20,13 @@ size_t tile_count(float extent, float tile) {
 
 }  // namespace
 
-render::Result<std::vector<LocalQuad>> tiled_quads(const Rect& rect, glm::vec2 tile, const FrameUv& uv) {
+Result<std::vector<LocalQuad>> tiled_quads(const Rect& rect, glm::vec2 tile, const FrameUv& uv) {
   if (!(rect.width > 0) || !(rect.height > 0) || !(tile.x > 0) || !(tile.y > 0)) return std::vector<LocalQuad>{};
   const size_t columns = tile_count(rect.width, tile.x);
   const size_t rows = tile_count(rect.height, tile.y);
   if (columns == 0 || rows == 0) return std::vector<LocalQuad>{};
   if (columns > kMaxQuadsPerItem || rows > kMaxQuadsPerItem || columns * rows > kMaxQuadsPerItem) {
-    return render::Error{render::ErrorCode::OutOfRange,
+    return Error{ErrorCode::OutOfRange,
                          "tiled sprite needs " + std::to_string(columns) + "x" + std::to_string(rows) +
                              " tiles, more than " + std::to_string(kMaxQuadsPerItem)};
   }

@@ -16,7 +16,7 @@
 #include <glm/vec2.hpp>
 
 #include "engine/render/batch2d.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::engine {
@@ -43,7 +43,7 @@ inline constexpr size_t kMaxQuadsPerItem = 65535 / 4;
 std::vector<LocalQuad> simple_quads(const Rect& rect, const FrameUv& uv);
 // The frame repeated at `tile` size over the rect from its bottom-left corner; none when the rect
 // or the tile is empty. Refuses more than kMaxQuadsPerItem tiles.
-render::Result<std::vector<LocalQuad>> tiled_quads(const Rect& rect, glm::vec2 tile, const FrameUv& uv);
+Result<std::vector<LocalQuad>> tiled_quads(const Rect& rect, glm::vec2 tile, const FrameUv& uv);
 
 // Appends the quads as world-space vertices (through `world`) and indices, two counter-clockwise
 // triangles per quad in local space.

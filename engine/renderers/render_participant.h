@@ -12,7 +12,7 @@
 
 #include "engine/render/batch2d.h"
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 
@@ -22,7 +22,7 @@ class RenderParticipant {
 
   // Work that needs the Device and the final transforms of this frame. An error leaves the
   // participant out of this frame's drawing; it becomes the frame's status.
-  virtual render::Status prepare_render(render::Device& /*device*/) { return {}; }
+  virtual Status prepare_render(render::Device& /*device*/) { return {}; }
   // Appends the mesh objects to draw this frame; the pointers stay valid until the next
   // prepare_render() of this participant.
   virtual void collect_meshes(std::vector<render::MeshRenderObject>& /*meshes*/) {}

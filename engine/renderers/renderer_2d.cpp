@@ -36,7 +36,7 @@ void Renderer2D::on_load() {
 
 UITransform* Renderer2D::transform() const { return node().get_component<UITransform>(); }
 
-render::Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
+Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                                   render::Rgba8 color) {
   if (quads.empty()) return {};
   vertices_.clear();
@@ -49,7 +49,7 @@ render::Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQua
   return ctx.items.add(item, vertices_, indices_);
 }
 
-render::Error Renderer2D::error(render::ErrorCode code, const std::string& class_id, const std::string& message) const {
+Error Renderer2D::error(ErrorCode code, const std::string& class_id, const std::string& message) const {
   return {code, node().path() + ": " + class_id + ": " + message};
 }
 

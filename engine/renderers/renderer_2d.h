@@ -25,7 +25,7 @@
 #include "engine/render/batch2d.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/renderers/quad_geometry.h"
 
 namespace orvanta::engine {
@@ -59,7 +59,7 @@ class Renderer2D : public Component {
   render::MaterialInstance& effective_material(render::MaterialInstance& default_material);
 
   // Appends this renderer's item to ctx.items. Errors leave the frame's other items alone.
-  virtual render::Status collect(RenderContext2D& ctx) = 0;
+  virtual Status collect(RenderContext2D& ctx) = 0;
 
   // Adds the base fields to a renderer class's table (call first in its register_class).
   template <typename T>
@@ -73,10 +73,10 @@ class Renderer2D : public Component {
   // The node's UITransform (present after on_load), or nullptr.
   UITransform* transform() const;
   // Submits local quads as one item, through the node's world matrix.
-  render::Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
+  Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                         render::Rgba8 color);
   // "Canvas/la-001: cc.Label: " + message, for errors.
-  render::Error error(render::ErrorCode code, const std::string& class_id, const std::string& message) const;
+  Error error(ErrorCode code, const std::string& class_id, const std::string& message) const;
 
   AssetRef custom_material_;
   Color color_;

@@ -88,7 +88,7 @@ class RendererClasses : public ::testing::Test {
 
 TEST_F(RendererClasses, StoredValuesLoadIntoTheComponents) {
   auto scene = load(kScene);
-  ASSERT_TRUE(scene.ok()) << scene.error();
+  ASSERT_TRUE(scene.ok()) << scene.message();
   Scene& s = **scene;
 
   const Camera& game = *s.find("CameraGame")->get_component<Camera>();
@@ -126,7 +126,7 @@ TEST_F(RendererClasses, StoredValuesLoadIntoTheComponents) {
 
 TEST_F(RendererClasses, RawTakesTheFrameSizeWhenTheSceneRuns) {
   auto scene = load(kScene);
-  ASSERT_TRUE(scene.ok()) << scene.error();
+  ASSERT_TRUE(scene.ok()) << scene.message();
   Node* gecko = (*scene)->find("gecko");
   Node* area = (*scene)->find("area");
   Director director;
@@ -137,9 +137,9 @@ TEST_F(RendererClasses, RawTakesTheFrameSizeWhenTheSceneRuns) {
 
 TEST_F(RendererClasses, ASavedSceneStoresTheSameFields) {
   auto scene = load(kScene);
-  ASSERT_TRUE(scene.ok()) << scene.error();
+  ASSERT_TRUE(scene.ok()) << scene.message();
   auto saved = save_scene(**scene, classes_);
-  ASSERT_TRUE(saved.ok()) << saved.error();
+  ASSERT_TRUE(saved.ok()) << saved.message();
   EXPECT_EQ(nlohmann::json::parse(*saved), nlohmann::json::parse(kScene));
 }
 
@@ -163,7 +163,7 @@ TEST_F(RendererClasses, ModesThatAreNotDrawnAreRefusedOnLoad) {
                              R"("nodes": [{"name": "bad", "components": [)" + c.component + "]}]}";
     auto scene = load(text);
     ASSERT_FALSE(scene.ok()) << c.component;
-    EXPECT_EQ(scene.error(), c.message);
+    EXPECT_EQ(scene.message(), c.message);
   }
 }
 

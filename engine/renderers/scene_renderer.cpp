@@ -14,12 +14,12 @@ namespace orvanta::engine {
 
 SceneRenderer::SceneRenderer(render::Device& device, TextRasterizer* text)
     : device_(device), text_(text), pipeline_(device) {
-  sink_ = [](const render::Error& e) { std::fprintf(stderr, "orvanta: %s\n", e.message.c_str()); };
+  sink_ = [](const Error& e) { std::fprintf(stderr, "orvanta: %s\n", e.message.c_str()); };
 }
 
 SceneRenderer::~SceneRenderer() = default;
 
-render::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::create(render::Device& device, TextRasterizer* text,
+Result<std::unique_ptr<SceneRenderer>> SceneRenderer::create(render::Device& device, TextRasterizer* text,
                                                                      const render::Material* default_material) {
   std::unique_ptr<SceneRenderer> renderer(new SceneRenderer(device, text));
   if (default_material) {
@@ -32,7 +32,7 @@ render::Result<std::unique_ptr<SceneRenderer>> SceneRenderer::create(render::Dev
   return renderer;
 }
 
-void SceneRenderer::note(const render::Status& status) {
+void SceneRenderer::note(const Status& status) {
   if (status) return;
   if (frame_status_) frame_status_ = status;
   if (sink_ && reported_.insert(status.message()).second) sink_(status.error());
@@ -62,7 +62,7 @@ void SceneRenderer::prepare(Node& node) {
   for (Node* child : node.children()) prepare(*child);
 }
 
-render::Status SceneRenderer::render(Node& root, const View* view) {
+Status SceneRenderer::render(Node& root, const View* view) {
   frame_status_ = {};
   items_.clear();
   cameras_.clear();

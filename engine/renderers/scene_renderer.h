@@ -35,7 +35,7 @@
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/render/render_pipeline.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 
@@ -47,12 +47,12 @@ class SceneRenderer {
  public:
   using MeshSource = std::function<void(std::vector<render::MeshRenderObject>& meshes)>;
   using MeshSourceId = std::uint32_t;
-  using ErrorSink = std::function<void(const render::Error& error)>;
+  using ErrorSink = std::function<void(const Error& error)>;
 
   // Makes the shared default material: an instance of `default_material` when given (the web
   // build's "ui-sprite-material" of bundle internal), else of the compiled-in builtin-sprite
   // effect. `text` may be null (labels then report an error); it must outlive the SceneRenderer.
-  static render::Result<std::unique_ptr<SceneRenderer>> create(render::Device& device, TextRasterizer* text,
+  static Result<std::unique_ptr<SceneRenderer>> create(render::Device& device, TextRasterizer* text,
                                                                const render::Material* default_material = nullptr);
   ~SceneRenderer();
   SceneRenderer(const SceneRenderer&) = delete;
@@ -60,7 +60,7 @@ class SceneRenderer {
 
   // Collects and draws one frame of the tree under `root` (a scene's root node). `view` (may be
   // null) places window cameras in the screen fit's viewport.
-  render::Status render(Node& root, const View* view);
+  Status render(Node& root, const View* view);
   // Runs render() over the director's running scene in every frame's Render stage. `view` must
   // outlive the step (or remove it with the returned id).
   Director::StepId install(Director& director, const View* view);
@@ -78,13 +78,13 @@ class SceneRenderer {
   const std::vector<render::CameraView>& cameras() const { return cameras_; }
   const std::vector<render::MeshRenderObject>& meshes() const { return meshes_; }
   const render::RenderStats& stats() const { return pipeline_.stats(); }
-  const render::Status& last_status() const { return last_status_; }
+  const Status& last_status() const { return last_status_; }
 
  private:
   SceneRenderer(render::Device& device, TextRasterizer* text);
   void prepare(Node& node);
   void collect(Node& node, const View* view);
-  void note(const render::Status& status);
+  void note(const Status& status);
 
   render::Device& device_;
   TextRasterizer* text_;
@@ -99,8 +99,8 @@ class SceneRenderer {
   };
   std::vector<Source> sources_;
   MeshSourceId next_source_ = 1;
-  render::Status frame_status_;
-  render::Status last_status_;
+  Status frame_status_;
+  Status last_status_;
   ErrorSink sink_;
   std::set<std::string> reported_;
 };

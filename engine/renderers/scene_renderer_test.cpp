@@ -75,7 +75,7 @@ class SceneRendererTest : public render::testing::GpuTest {
     EXPECT_TRUE(p.ok()) << p.message();
     return p ? p->at(0, 0) : Px{};
   }
-  render::Status frame() { return renderer_->render(scene_->root(), nullptr); }
+  Status frame() { return renderer_->render(scene_->root(), nullptr); }
   // The first vertex colour of each collected item, in submission order.
   std::vector<render::Rgba8> item_colors() const {
     std::vector<render::Rgba8> out;
@@ -202,12 +202,12 @@ TEST_P(SceneRendererTest, MeshSourcesAddMeshesThatOnlyTheirLayersCamerasDraw) {
 
 TEST_P(SceneRendererTest, AFailingRendererIsLeftOutAndReportedOnce) {
   std::vector<std::string> reported;
-  renderer_->set_error_sink([&](const render::Error& e) { reported.push_back(e.message); });
+  renderer_->set_error_sink([&](const Error& e) { reported.push_back(e.message); });
   Node& n = scene_->root().create_child("la-001");
   n.add_component<Label>();  // and no text rasteriser
   add_sprite(scene_->root(), "after", {0, 255, 0, 255});
   for (int i = 0; i < 2; ++i) {
-    const render::Status s = frame();
+    const Status s = frame();
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.message(), "la-001: cc.Label: no text rasteriser on this platform");
   }

@@ -36,7 +36,7 @@ void Sprite::apply_size_mode() {
   if (frame && t) t->set_content_size({frame->original_size().x, frame->original_size().y});
 }
 
-render::Status Sprite::collect(RenderContext2D& ctx) {
+Status Sprite::collect(RenderContext2D& ctx) {
   const loader::SpriteFrameAsset* frame = sprite_frame();
   const UITransform* t = transform();
   if (!frame || !t) return {};

@@ -46,7 +46,7 @@ class Sprite : public Renderer2D {
   void set_size_mode(SpriteSizeMode mode);
   bool trimmed() const { return trimmed_; }
 
-  render::Status collect(RenderContext2D& ctx) override;
+  Status collect(RenderContext2D& ctx) override;
 
   static void register_class(ClassRegistry& classes);
 

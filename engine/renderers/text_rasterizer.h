@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "engine/render/batch2d.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 
@@ -86,9 +86,9 @@ class TextRasterizer {
  public:
   virtual ~TextRasterizer() = default;
   // The block's size without drawing anything.
-  virtual render::Result<TextMetrics> measure(std::span<const std::string> lines, const TextStyle& style) = 0;
+  virtual Result<TextMetrics> measure(std::span<const std::string> lines, const TextStyle& style) = 0;
   // Draws the lines. An empty block (no visible glyph) may give an image of any size, even 0 × 0.
-  virtual render::Result<TextRaster> rasterize(std::span<const std::string> lines, const TextStyle& style) = 0;
+  virtual Result<TextRaster> rasterize(std::span<const std::string> lines, const TextStyle& style) = 0;
 };
 
 }  // namespace orvanta::engine

@@ -24,8 +24,6 @@
 namespace orvanta::engine {
 namespace {
 
-using render::Error;
-using render::ErrorCode;
 
 // UTF-8 to code points; a malformed sequence gives U+FFFD and resumes at the next byte.
 std::u32string decode_utf8(std::string_view s) {
@@ -63,7 +61,7 @@ struct Face {
   float scale(float em) const { return stbtt_ScaleForMappingEmToPixels(&info, em); }
 };
 
-render::Result<std::unique_ptr<Face>> open_face(std::vector<std::uint8_t> file, const std::string& what) {
+Result<std::unique_ptr<Face>> open_face(std::vector<std::uint8_t> file, const std::string& what) {
   auto face = std::make_unique<Face>();
   face->file = std::move(file);
   const unsigned char* data = face->file.data();
@@ -76,7 +74,7 @@ render::Result<std::unique_ptr<Face>> open_face(std::vector<std::uint8_t> file, 
   return face;
 }
 
-render::Result<std::unique_ptr<Face>> load_face_file(const std::string& path) {
+Result<std::unique_ptr<Face>> load_face_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return Error{ErrorCode::IoError, "cannot read font file '" + path + "'"};
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -115,7 +113,7 @@ struct Layout {
 
 struct StbTextRasterizer::Impl {
   SystemFontFiles files;
-  std::map<SystemFace, render::Result<std::unique_ptr<Face>>> system;
+  std::map<SystemFace, Result<std::unique_ptr<Face>>> system;
   std::map<std::string, std::unique_ptr<Face>, std::less<>> loaded;
 
   const std::string& path_of(SystemFace f) const {
@@ -128,7 +126,7 @@ struct StbTextRasterizer::Impl {
     return files.sans;
   }
 
-  render::Result<const Face*> system_face(SystemFace f) {
+  Result<const Face*> system_face(SystemFace f) {
     auto it = system.find(f);
     if (it == system.end()) it = system.emplace(f, load_face_file(path_of(f))).first;
     if (!it->second) return it->second.error();
@@ -137,7 +135,7 @@ struct StbTextRasterizer::Impl {
 
 
   // The faces to look characters up in, the style's own first.
-  render::Result<std::vector<const Face*>> faces_for(const TextFont& font) {
+  Result<std::vector<const Face*>> faces_for(const TextFont& font) {
     std::vector<const Face*> faces;
     std::optional<SystemFace> own;
     if (!font.system) {
@@ -159,7 +157,7 @@ struct StbTextRasterizer::Impl {
     return faces;
   }
 
-  render::Result<Layout> layout(std::span<const std::string> lines, const TextStyle& style) {
+  Result<Layout> layout(std::span<const std::string> lines, const TextStyle& style) {
     if (!(style.size > 0) || !std::isfinite(style.size)) {
       return Error{ErrorCode::InvalidArgument, "font size must be a positive number"};
     }
@@ -209,7 +207,7 @@ StbTextRasterizer::StbTextRasterizer(SystemFontFiles files) : impl_(std::make_un
 
 StbTextRasterizer::~StbTextRasterizer() = default;
 
-render::Status StbTextRasterizer::add_font(const std::string& family, std::vector<std::uint8_t> bytes) {
+Status StbTextRasterizer::add_font(const std::string& family, std::vector<std::uint8_t> bytes) {
   if (impl_->loaded.count(family)) return Error{ErrorCode::InvalidArgument, "font family '" + family + "' is loaded already"};
   auto face = open_face(std::move(bytes), "'" + family + "'");
   if (!face) return face.error();
@@ -217,13 +215,13 @@ render::Status StbTextRasterizer::add_font(const std::string& family, std::vecto
   return {};
 }
 
-render::Result<TextMetrics> StbTextRasterizer::measure(std::span<const std::string> lines, const TextStyle& style) {
+Result<TextMetrics> StbTextRasterizer::measure(std::span<const std::string> lines, const TextStyle& style) {
   auto layout = impl_->layout(lines, style);
   if (!layout) return layout.error();
   return std::move(layout->metrics);
 }
 
-render::Result<TextRaster> StbTextRasterizer::rasterize(std::span<const std::string> lines, const TextStyle& style) {
+Result<TextRaster> StbTextRasterizer::rasterize(std::span<const std::string> lines, const TextStyle& style) {
   auto laid = impl_->layout(lines, style);
   if (!laid) return laid.error();
   const Layout& layout = *laid;

@@ -40,10 +40,10 @@ class StbTextRasterizer : public TextRasterizer {
 
   // Makes a TrueType font (.ttf, or the first face of a .ttc) known under `family`, for styles
   // whose font is not a system one. Refuses bytes that are not a font and a family given twice.
-  render::Status add_font(const std::string& family, std::vector<std::uint8_t> bytes);
+  Status add_font(const std::string& family, std::vector<std::uint8_t> bytes);
 
-  render::Result<TextMetrics> measure(std::span<const std::string> lines, const TextStyle& style) override;
-  render::Result<TextRaster> rasterize(std::span<const std::string> lines, const TextStyle& style) override;
+  Result<TextMetrics> measure(std::span<const std::string> lines, const TextStyle& style) override;
+  Result<TextRaster> rasterize(std::span<const std::string> lines, const TextStyle& style) override;
 
   // The largest image side it draws; larger text is refused.
   static constexpr int kMaxRasterSide = 4096;

@@ -166,7 +166,7 @@ TEST_F(StbText, LoadedFontsAreFoundByFamily) {
   ASSERT_TRUE(own.ok() && system.ok()) << own.message();
   EXPECT_GT(std::abs(own->width - system->width), 2.0f);  // another face, other advances
 
-  const render::Status again = text.add_font("smilesans_mini", smilesans());
+  const Status again = text.add_font("smilesans_mini", smilesans());
   ASSERT_FALSE(again.ok());
   EXPECT_EQ(again.message(), "font family 'smilesans_mini' is loaded already");
 }
@@ -177,7 +177,7 @@ TEST_F(StbText, ErrorsNameWhatFailed) {
   ASSERT_FALSE(m.ok());
   EXPECT_EQ(m.message(), "cannot read font file '/nonexistent/sans.ttf'");
 
-  const render::Status not_a_font = text.add_font("junk", std::vector<std::uint8_t>(64, 7));
+  const Status not_a_font = text.add_font("junk", std::vector<std::uint8_t>(64, 7));
   ASSERT_FALSE(not_a_font.ok());
   EXPECT_EQ(not_a_font.message(), "font 'junk' is not a TrueType font");
 

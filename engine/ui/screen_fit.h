@@ -8,7 +8,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/core/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine {
 

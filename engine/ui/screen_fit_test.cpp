@@ -54,7 +54,7 @@ TEST(ScreenFit, OnlyFixedHeightIsKnown) {
   EXPECT_EQ(*three, ResolutionPolicy::FixedHeight);
   Result<ResolutionPolicy> two = resolution_policy_from_code(2);
   ASSERT_FALSE(two);
-  EXPECT_EQ(two.error(), "resolution policy 2 is not supported (only 3, FIXED_HEIGHT)");
+  EXPECT_EQ(two.message(), "resolution policy 2 is not supported (only 3, FIXED_HEIGHT)");
 }
 
 TEST(View, ResizeRefitsAndCountsGenerations) {

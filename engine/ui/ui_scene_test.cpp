@@ -134,7 +134,7 @@ class PanelTreeTest : public ::testing::Test {
   PanelTreeTest() {
     register_ui_classes(classes);
     Result<std::unique_ptr<Scene>> loaded = load_scene(kPanels, classes, nullptr);
-    if (!loaded) ADD_FAILURE() << loaded.error();
+    if (!loaded) ADD_FAILURE() << loaded.message();
     scene = loaded->get();
     install_ui_layout(director, view);
     director.run_scene(std::move(*loaded));
@@ -241,9 +241,9 @@ TEST(UiSceneFormat, PanelTreeSavesBackAsStored) {
   ClassRegistry classes;
   register_ui_classes(classes);
   Result<std::unique_ptr<Scene>> loaded = load_scene(kPanels, classes, nullptr);
-  ASSERT_TRUE(loaded) << loaded.error();
+  ASSERT_TRUE(loaded) << loaded.message();
   Result<std::string> saved = save_scene(**loaded, classes);
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << saved.message();
   EXPECT_EQ(*saved, kPanels);
 }
 
@@ -255,13 +255,13 @@ TEST(UiSceneFormat, WidgetFieldsAreChecked) {
       {"__type__": "cc.Widget", "_alignFlags": "x"}]}]}]}]})";
   Result<std::unique_ptr<Scene>> loaded = load_scene(text, classes, nullptr);
   ASSERT_FALSE(loaded);
-  EXPECT_EQ(loaded.error(), "Scene_Orvanta: Canvas/UI2D/pre: cc.Widget._alignFlags: expected an integer, got \"x\"");
+  EXPECT_EQ(loaded.message(), "Scene_Orvanta: Canvas/UI2D/pre: cc.Widget._alignFlags: expected an integer, got \"x\"");
 
   const std::string bad_mode = R"({"format": "orvanta.scene", "version": 1, "name": "S", "nodes": [
     {"name": "pre", "components": [{"__type__": "cc.Widget", "_alignMode": 3}]}]})";
   Result<std::unique_ptr<Scene>> mode = load_scene(bad_mode, classes, nullptr);
   ASSERT_FALSE(mode);
-  EXPECT_EQ(mode.error(),
+  EXPECT_EQ(mode.message(),
             "S: pre: cc.Widget._alignMode: expected one of 0 (ONCE), 1 (ALWAYS), 2 (ON_WINDOW_RESIZE), got 3");
 }
 

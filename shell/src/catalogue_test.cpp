@@ -13,7 +13,7 @@ namespace {
 
 TEST(EmbeddedCatalogue, HoldsEveryFileOfTheBuildDirectoryByteForByte) {
   auto files = catalogue_builder::read_tree(ORVANTA_WEB_MOBILE_DIR);
-  ASSERT_TRUE(files.ok()) << files.error();
+  ASSERT_TRUE(files.ok()) << files.message();
   const Catalogue& catalogue = embedded_catalogue();
   ASSERT_EQ(catalogue.entries().size(), files->size());
   for (const auto& f : *files) {

@@ -92,7 +92,7 @@ Result<json> done(F&& action) {
 #define ORVANTA_TRY(var, expr) \
   auto var = (expr);           \
   if (!var) return Error {     \
-      var.error()              \
+      var.message()              \
     }
 
 // --- handlers -----------------------------------------------------------------------------------
@@ -517,7 +517,7 @@ std::string answer_page_message(const PermissionGrant& grant, WindowHost& host,
   const CallerInfo caller{std::string(window_label), main_frame->get<bool>(), origin_of(page_uri)};
   const auto result = dispatch(grant, host, caller, command->get_ref<const std::string&>(),
                                args == message.end() ? json(nullptr) : *args);
-  if (!result) return answer_error(result.error());
+  if (!result) return answer_error(result.message());
   // Strings from the page may hold invalid UTF-8 only if the page sent it; never fail on it.
   return json{{"ok", true}, {"value", *result}}.dump(-1, ' ', false,
                                                      json::error_handler_t::replace);

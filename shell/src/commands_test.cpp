@@ -116,7 +116,7 @@ const PermissionGrant& default_grant() {
 PermissionGrant grant_of(std::string_view permissions) {
   auto g = resolve_capability(R"({"identifier": "t", "windows": ["main"], "permissions": )" +
                               std::string(permissions) + "}");
-  EXPECT_TRUE(g.ok()) << (g.ok() ? "" : g.error());
+  EXPECT_TRUE(g.ok()) << (g.ok() ? "" : g.message());
   return g.ok() ? *g : PermissionGrant{};
 }
 
@@ -132,11 +132,11 @@ using Dispatch = Fixture;
 
 TEST_F(Dispatch, AGrantedQueryAnswersFromTheWindow) {
   const auto title = run("window:title");
-  ASSERT_TRUE(title.ok()) << title.error();
+  ASSERT_TRUE(title.ok()) << title.message();
   EXPECT_EQ(*title, "orvanta(可编辑光照系统)");
 
   const auto size = run("window:inner-size");
-  ASSERT_TRUE(size.ok()) << size.error();
+  ASSERT_TRUE(size.ok()) << size.message();
   EXPECT_EQ(*size, (json{{"width", 2560}, {"height", 1440}}));
   EXPECT_EQ(*run("window:theme"), "dark");
   EXPECT_EQ(*run("app:version"), "0.2.0");
@@ -162,7 +162,7 @@ TEST_F(Dispatch, UngrantedChangesAreRefusedBeforeAnythingRuns) {
   for (const auto& c : cases) {
     const auto result = run(c.command, c.args);
     ASSERT_FALSE(result.ok()) << c.command;
-    EXPECT_EQ(result.error(),
+    EXPECT_EQ(result.message(),
               "command refused: " + std::string(c.command) + " is not allowed for window \"main\"");
   }
   EXPECT_TRUE(host.changes.empty());
@@ -173,7 +173,7 @@ TEST_F(Dispatch, TheGateIsTheGrantItself) {
   // The same change runs once a capability grants it.
   const auto result = dispatch(grant_of(R"(["window:allow-set-title"])"), host, kMain,
                                "window:set-title", {{"title", "renamed"}});
-  ASSERT_TRUE(result.ok()) << result.error();
+  ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(host.title_, "renamed");
 }
 
@@ -181,7 +181,7 @@ TEST_F(Dispatch, AGrantedCommandIsRefusedForAnotherWindowLabel) {
   const auto result =
       run("window:title", json::object(), {"settings", true, std::string(kAppOrigin)});
   ASSERT_FALSE(result.ok());
-  EXPECT_EQ(result.error(), "command refused: window:title is not allowed for window \"settings\"");
+  EXPECT_EQ(result.message(), "command refused: window:title is not allowed for window \"settings\"");
 }
 
 TEST_F(Dispatch, OnlyTheMainFrameAtTheApplicationOriginIsAnswered) {
@@ -201,7 +201,7 @@ TEST_F(Dispatch, OnlyTheMainFrameAtTheApplicationOriginIsAnswered) {
     for (const char* command : {"window:title", "window:internal-toggle-maximize", "event:emit"}) {
       const auto result = run(command, {{"event", "x"}}, c.caller);
       ASSERT_FALSE(result.ok()) << command << " from " << c.caller.origin;
-      EXPECT_EQ(result.error(), c.error) << command << " from " << c.caller.origin;
+      EXPECT_EQ(result.message(), c.error) << command << " from " << c.caller.origin;
     }
   }
   EXPECT_TRUE(host.changes.empty());
@@ -215,7 +215,7 @@ TEST_F(Dispatch, ImageMenuAndTrayCommandsAreNotSupportedYet) {
     ++seen;
     const auto result = run(c.name);
     ASSERT_FALSE(result.ok()) << c.name;
-    EXPECT_EQ(result.error(), kNotSupported) << c.name;
+    EXPECT_EQ(result.message(), kNotSupported) << c.name;
   }
   EXPECT_GT(seen, 0u);
 }
@@ -226,9 +226,9 @@ TEST_F(Dispatch, EveryOtherGrantedCommandHasAHandler) {
     if (info->module == "image" || info->module == "menu" || info->module == "tray") continue;
     const auto result = run(g.command);  // empty arguments: an answer or an argument error
     if (!result.ok()) {
-      EXPECT_TRUE(result.error().starts_with("invalid arguments for " + g.command + ": ") ||
-                  result.error().starts_with("no resource with id"))
-          << g.command << ": " << result.error();
+      EXPECT_TRUE(result.message().starts_with("invalid arguments for " + g.command + ": ") ||
+                  result.message().starts_with("no resource with id"))
+          << g.command << ": " << result.message();
     }
   }
 }
@@ -236,17 +236,17 @@ TEST_F(Dispatch, EveryOtherGrantedCommandHasAHandler) {
 TEST_F(Dispatch, UnknownCommandsAndBadArgumentsAreStableErrors) {
   const auto unknown = run("window:fly");
   ASSERT_FALSE(unknown.ok());
-  EXPECT_EQ(unknown.error(), "unknown command: window:fly");
+  EXPECT_EQ(unknown.message(), "unknown command: window:fly");
 
   const auto not_object = run("window:title", json::array({1}));
   ASSERT_FALSE(not_object.ok());
-  EXPECT_EQ(not_object.error(), "invalid arguments for window:title: arguments must be an object");
+  EXPECT_EQ(not_object.message(), "invalid arguments for window:title: arguments must be an object");
 
   const auto grant = grant_of(R"(["window:allow-set-size"])");
   const auto bad =
       dispatch(grant, host, kMain, "window:set-size", {{"width", "wide"}, {"height", 1}});
   ASSERT_FALSE(bad.ok());
-  EXPECT_EQ(bad.error(), "invalid arguments for window:set-size: \"width\" must be a number");
+  EXPECT_EQ(bad.message(), "invalid arguments for window:set-size: \"width\" must be a number");
   EXPECT_TRUE(host.changes.empty());
 }
 
@@ -258,12 +258,12 @@ TEST_F(Dispatch, InternalTogglesRun) {
   host.devtools_enabled = false;
   const auto off = run("webview:internal-toggle-devtools");
   ASSERT_FALSE(off.ok());
-  EXPECT_EQ(off.error(), "developer tools are not enabled in this build");
+  EXPECT_EQ(off.message(), "developer tools are not enabled in this build");
 }
 
 TEST_F(Dispatch, EventsReachTheListenersOfTheirEventAndTarget) {
   const auto id = run("event:listen", {{"event", "light:changed"}});
-  ASSERT_TRUE(id.ok()) << id.error();
+  ASSERT_TRUE(id.ok()) << id.message();
   host.hub.listen("settings", "light:changed");  // a listener of another window
 
   ASSERT_TRUE(run("event:emit", {{"event", "light:changed"}, {"payload", {{"on", true}}}}).ok());
@@ -286,7 +286,7 @@ TEST_F(Dispatch, EventsReachTheListenersOfTheirEventAndTarget) {
   const auto bad_name = run("event:listen", {{"event", "has space"}});
   ASSERT_FALSE(bad_name.ok());
   EXPECT_EQ(
-      bad_name.error(),
+      bad_name.message(),
       "invalid arguments for event:listen: \"event\" may hold only letters, digits and \"-/:_\"");
 }
 
@@ -307,7 +307,7 @@ TEST_F(Dispatch, ClosingAResourceRunsItsCloserOnce) {
   EXPECT_EQ(closed, 1);
   const auto again = run("resource:close", {{"rid", rid}});
   ASSERT_FALSE(again.ok());
-  EXPECT_EQ(again.error(), "no resource with id " + std::to_string(rid));
+  EXPECT_EQ(again.message(), "no resource with id " + std::to_string(rid));
   EXPECT_EQ(closed, 1);
 }
 

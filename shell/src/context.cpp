@@ -69,7 +69,7 @@ AppContext build_app_context() {
   }
 
   auto version = parse_semantic_version(app_config::kVersion);
-  if (!version) throw std::runtime_error("package version: " + version.error());
+  if (!version) throw std::runtime_error("package version: " + version.message());
   ctx.package = {app_config::kPackageName, *version, app_config::kPackageDescription,
                  app_config::kPackageAuthors};
   ctx.icon = {32, 32, kWindowIcon};
@@ -81,7 +81,7 @@ AppContext build_app_context() {
   }
 
   auto grant = resolve_capability(embedded_capability());
-  if (!grant) throw std::runtime_error("permission grant: " + grant.error());
+  if (!grant) throw std::runtime_error("permission grant: " + grant.message());
   ctx.grant = std::move(*grant);
   return ctx;
 }

@@ -12,7 +12,7 @@ namespace {
 
 PermissionGrant embedded_grant() {
   auto grant = resolve_capability(embedded_capability());
-  EXPECT_TRUE(grant.ok()) << (grant.ok() ? "" : grant.error());
+  EXPECT_TRUE(grant.ok()) << (grant.ok() ? "" : grant.message());
   return grant.ok() ? *grant : PermissionGrant{};
 }
 
@@ -126,14 +126,14 @@ TEST(ResolveCapability, MalformedDocumentsAreClearErrors) {
   for (const auto& c : cases) {
     const auto grant = resolve_capability(c.document);
     ASSERT_FALSE(grant.ok()) << c.document;
-    EXPECT_EQ(grant.error(), c.error) << c.document;
+    EXPECT_EQ(grant.message(), c.error) << c.document;
   }
 }
 
 TEST(ResolveCapability, SingleCommandPermissionsAddToADefaultSetWithoutDuplicates) {
   const auto grant = resolve_capability(capability(
       R"(["main"])", R"(["window:default", "window:allow-title", "window:allow-set-title"])"));
-  ASSERT_TRUE(grant.ok()) << grant.error();
+  ASSERT_TRUE(grant.ok()) << grant.message();
   EXPECT_TRUE(grant->allows("main", "window:set-title"));
   EXPECT_FALSE(grant->allows("main", "window:set-size"));
   std::size_t title_grants = 0;
@@ -144,7 +144,7 @@ TEST(ResolveCapability, SingleCommandPermissionsAddToADefaultSetWithoutDuplicate
 TEST(ResolveCapability, WindowLabelsAreMatchedAsPatterns) {
   const auto grant =
       resolve_capability(capability(R"(["editor-*", "pane-?"])", R"(["app:default"])"));
-  ASSERT_TRUE(grant.ok()) << grant.error();
+  ASSERT_TRUE(grant.ok()) << grant.message();
   const struct {
     const char* label;
     bool allowed;

@@ -111,7 +111,7 @@ TEST_F(RequestTest, SelectsTheEntryAndTypeForEachPath) {
   for (const auto& c : cases) {
     SCOPED_TRACE("target \"" + c.target + "\"");
     auto r = answer_request(*catalogue_, c.target, "orvanta://localhost");
-    ASSERT_TRUE(r.ok()) << r.error();
+    ASSERT_TRUE(r.ok()) << r.message();
     EXPECT_EQ(r->status, 200);
     EXPECT_EQ(std::string(r->body.begin(), r->body.end()), body_of(c.served_key));
     ASSERT_EQ(r->headers.size(), 2u);
@@ -204,7 +204,7 @@ TEST_F(RequestTest, FailsOnlyWhenEveryCandidateFails) {
   build();
   auto r = answer_request(*catalogue_, "/nothing/here?x=1");
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "asset not found: nothing/here");
+  EXPECT_EQ(r.message(), "asset not found: nothing/here");
   EXPECT_TRUE(answer_request(*catalogue_, "/src/settings.json").ok());
 }
 

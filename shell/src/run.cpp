@@ -59,7 +59,7 @@ int run(const ContextBuilder& build_context, const ShellRunner& run_shell) {
 
   auto status = run_shell(*job.context, setup_nothing);
   if (!status) {
-    std::fprintf(stderr, "%s\n", status.error().c_str());
+    std::fprintf(stderr, "%s\n", status.message().c_str());
     std::fflush(stderr);
     std::exit(kStartupFailureStatus);
   }

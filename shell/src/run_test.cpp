@@ -19,7 +19,7 @@ AppContext tiny_context() {
 Result<int> shell_that_runs(const AppContext& ctx, SetupHook setup) {
   if (ctx.config.product_name != "orvanta") return Error{"wrong context"};
   auto hooked = setup(ctx);
-  if (!hooked) return Error{"Failed to setup app: " + hooked.error()};
+  if (!hooked) return Error{"Failed to setup app: " + hooked.message()};
   return 7;
 }
 

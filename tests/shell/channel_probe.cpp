@@ -229,14 +229,14 @@ int main(int argc, char** argv) {
   context.catalogue = &catalogue;
   auto grant = resolve_capability(embedded_capability());
   if (!grant) {
-    std::fprintf(stderr, "%s\n", grant.error().c_str());
+    std::fprintf(stderr, "%s\n", grant.message().c_str());
     return 2;
   }
   context.grant = *grant;
 
   auto status = run_shell(context, failing_setup ? refuse_setup : watch_page);
   if (!status) {
-    std::fprintf(stderr, "%s\n", status.error().c_str());
+    std::fprintf(stderr, "%s\n", status.message().c_str());
     return 2;
   }
   std::printf("%s\n", g_probe.verdict.c_str());

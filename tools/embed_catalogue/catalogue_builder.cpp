@@ -229,7 +229,7 @@ Result<std::string> catalogue_source(const std::vector<SourceFile>& files,
       }
       if (!stream) {
         auto encoded = encode_file(f.bytes);
-        if (!encoded) return Error{f.key + ": " + encoded.error()};
+        if (!encoded) return Error{f.key + ": " + encoded.message()};
         auto decoded = decode_brotli_stream(*encoded, f.bytes.size());
         if (!decoded || *decoded != f.bytes) return Error{f.key + ": the stream does not decode to the file"};
         stream = std::move(*encoded);

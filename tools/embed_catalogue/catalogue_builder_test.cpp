@@ -45,7 +45,7 @@ TEST(CatalogueBuilder, EncodesEachFileInOneMetaBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto stream = encode_file(c.file);
-    ASSERT_TRUE(stream.ok()) << stream.error();
+    ASSERT_TRUE(stream.ok()) << stream.message();
     auto h = read_stream_header(*stream);
     ASSERT_TRUE(h.has_value());
     EXPECT_EQ(h->window_bits, kWindowBits);
@@ -75,7 +75,7 @@ TEST(CatalogueBuilder, IdenticalFilesShareOneStream) {
   const Bytes same = text_bytes(500);
   std::vector<SourceFile> files = {{"/a.js", same}, {"/b.js", text_bytes(400)}, {"/c.js", same}};
   auto source = catalogue_source(files, "");
-  ASSERT_TRUE(source.ok()) << source.error();
+  ASSERT_TRUE(source.ok()) << source.message();
   auto count = [&](std::string_view needle) {
     std::size_t n = 0;
     for (std::size_t p = source->find(needle); p != std::string::npos; p = source->find(needle, p + 1)) ++n;

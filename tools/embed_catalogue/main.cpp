@@ -12,12 +12,12 @@ int main(int argc, char** argv) {
   using namespace orvanta::catalogue_builder;
   auto files = read_tree(argv[1]);
   if (!files) {
-    std::fprintf(stderr, "orvanta-embed: %s\n", files.error().c_str());
+    std::fprintf(stderr, "orvanta-embed: %s\n", files.message().c_str());
     return 1;
   }
   auto source = catalogue_source(*files, argc == 4 ? argv[3] : "");
   if (!source) {
-    std::fprintf(stderr, "orvanta-embed: %s\n", source.error().c_str());
+    std::fprintf(stderr, "orvanta-embed: %s\n", source.message().c_str());
     return 1;
   }
   const std::string tmp = std::string(argv[2]) + ".tmp";

@@ -111,9 +111,9 @@ int main(int argc, char** argv) {
   if (auto bad = parse_arguments(argc, argv, args)) return fail(*bad, 2);
 
   auto engine = orvanta::frame::NativeEngine::open(args.web_mobile, args.width, args.height);
-  if (!engine) return fail(engine.error(), 1);
+  if (!engine) return fail(engine.message(), 1);
   auto scene = (*engine)->load_launch_scene();
-  if (!scene) return fail(scene.error(), 1);
+  if (!scene) return fail(scene.message(), 1);
   (*engine)->run(std::move(*scene));
   if (args.shadows) {
     orvanta::engine::Node* node = (*engine)->scene()->find("LightSystemKeep/Lighting2DSystem");
@@ -125,19 +125,19 @@ int main(int argc, char** argv) {
   std::optional<glm::vec2> offset = args.camera;
   if (args.area) {
     auto centre = (*engine)->area_centre(*args.area);
-    if (!centre) return fail("--area " + std::to_string(*args.area) + ": " + centre.error(), 2);
+    if (!centre) return fail("--area " + std::to_string(*args.area) + ": " + centre.message(), 2);
     offset = *centre;
   }
   if (offset)
-    if (orvanta::Status s = (*engine)->move_game_camera(*offset); !s) return fail(s.error(), 1);
+    if (orvanta::Status s = (*engine)->move_game_camera(*offset); !s) return fail(s.message(), 1);
 
   for (int i = 0; i < args.frames; ++i)
     if (orvanta::Status s = (*engine)->frame(); !s)
-      return fail("frame " + std::to_string(i + 1) + ": " + s.error(), 1);
+      return fail("frame " + std::to_string(i + 1) + ": " + s.message(), 1);
 
   auto image = (*engine)->read_window();
-  if (!image) return fail(image.error(), 1);
-  if (orvanta::render::Status s = orvanta::platform::write_png(args.out, image->width, image->height, image->rgba); !s)
+  if (!image) return fail(image.message(), 1);
+  if (orvanta::Status s = orvanta::platform::write_png(args.out, image->width, image->height, image->rgba); !s)
     return fail(s.message(), 1);
   return 0;
 }

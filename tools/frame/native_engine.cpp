@@ -103,20 +103,20 @@ struct NativeEngine::Impl {
 Status NativeEngine::Impl::load_bundle(const fs::path& web_mobile, const std::string& name) {
   const fs::path base = web_mobile / "assets" / name;
   auto config_text = read_text(base / "config.json");
-  if (!config_text) return Error{"bundle " + name + ": " + config_text.error()};
+  if (!config_text) return Error{"bundle " + name + ": " + config_text.message()};
   auto config = assets->add_bundle(name, *config_text);
   if (!config) return Error{config.error()};
   // Copied: the library keeps the configuration, but the pointer is only ours until the next call.
   const loader::BundleConfig plan = **config;
 
   auto script = read_text(base / "index.js");
-  if (!script) return Error{"bundle " + name + ": " + script.error()};
+  if (!script) return Error{"bundle " + name + ": " + script.message()};
   auto class_ids = bundle_class_ids(name, *script);
   if (!class_ids) return Error{class_ids.error()};
   if (Status s = bundle_classes.make_known(name, *class_ids, classes); !s) return s;
 
   auto pack = read_text(base / plan.pack);
-  if (!pack) return Error{"bundle " + name + ": " + pack.error()};
+  if (!pack) return Error{"bundle " + name + ": " + pack.message()};
   if (Status s = assets->add_pack(name, *pack); !s) return s;
 
   for (const loader::NativeFile& native : plan.natives) {
@@ -132,17 +132,17 @@ Status NativeEngine::Impl::load_bundle(const fs::path& web_mobile, const std::st
       }
       case loader::NativeKind::Font: {
         auto bytes = read_bytes(file);
-        if (!bytes) return Error{what + ": " + bytes.error()};
+        if (!bytes) return Error{what + ": " + bytes.message()};
         // The page names the FontFace after the file; the rasteriser must know it by that name.
         const std::string family = fs::path(native.file).stem().string();
-        if (render::Status s = text->add_font(family, std::move(*bytes)); !s)
+        if (Status s = text->add_font(family, std::move(*bytes)); !s)
           return Error{what + ": the font cannot be loaded: " + s.message()};
         if (Status s = assets->add_font(name, native.uuid, family); !s) return s;
         break;
       }
       case loader::NativeKind::Text: {
         auto body = read_text(file);
-        if (!body) return Error{what + ": " + body.error()};
+        if (!body) return Error{what + ": " + body.message()};
         if (Status s = assets->add_text(name, native.uuid, std::move(*body)); !s) return s;
         break;
       }
@@ -164,7 +164,7 @@ Result<std::unique_ptr<NativeEngine>> NativeEngine::open(const std::string& web_
 
   // Settings first, as the page does: they decide everything after.
   auto settings_text = read_text(root / "src" / "settings.json");
-  if (!settings_text) return Error{"settings: " + settings_text.error()};
+  if (!settings_text) return Error{"settings: " + settings_text.message()};
   auto settings = loader::parse_settings(*settings_text);
   if (!settings) return Error{settings.error()};
   e.settings = std::move(*settings);
@@ -190,7 +190,7 @@ Result<std::unique_ptr<NativeEngine>> NativeEngine::open(const std::string& web_
   e.text = std::make_unique<engine::StbTextRasterizer>();
   for (const loader::CustomLayer& layer : e.settings.custom_layers)
     if (Status s = e.layers.add_custom(layer.name, layer.bit); !s)
-      return Error{"settings: engine.customLayers: " + s.error()};
+      return Error{"settings: engine.customLayers: " + s.message()};
   engine::register_ui_classes(e.classes);
   engine::register_renderer_classes(e.classes);
   app::register_engine_classes(e.classes);
@@ -199,7 +199,7 @@ Result<std::unique_ptr<NativeEngine>> NativeEngine::open(const std::string& web_
   engine::install_ui_layout(e.director, *e.view);
 
   auto effect_bytes = read_bytes(root / e.settings.effect_settings_path);
-  if (!effect_bytes) return Error{"effect settings: " + effect_bytes.error()};
+  if (!effect_bytes) return Error{"effect settings: " + effect_bytes.message()};
   auto effects = loader::parse_effect_settings(*effect_bytes);
   if (!effects) return Error{effects.error()};
   e.effects = std::move(*effects);
@@ -239,7 +239,7 @@ void NativeEngine::run(std::unique_ptr<engine::Scene> scene) { impl_->director.r
 
 Status NativeEngine::frame(float dt) {
   impl_->director.tick(dt);
-  const render::Status& s = impl_->scene_renderer->last_status();
+  const Status& s = impl_->scene_renderer->last_status();
   if (!s) return Error{s.message()};
   return {};
 }

@@ -28,7 +28,7 @@
 #include "assets/Orvanta/receiver_reference.h"
 #include "engine/render/device.h"
 #include "engine/render/effect.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::probe {
 
@@ -45,16 +45,16 @@ struct ShadeRequest {
 using ShadeOutput = std::vector<std::optional<std::array<float, 4>>>;
 
 // The receiver effect from its file (the source tree's copy unless a path is given).
-render::Result<std::shared_ptr<const render::Effect>> load_receiver_effect(std::string_view path = {});
+Result<std::shared_ptr<const render::Effect>> load_receiver_effect(std::string_view path = {});
 
 // Checks a request against the effect: uniform names, value counts, texture names, macros.
-render::Status check_request(const render::Effect& effect, const ShadeRequest& request);
+Status check_request(const render::Effect& effect, const ShadeRequest& request);
 
 // Draws every point and returns the outputs in the same order.
-render::Result<ShadeOutput> shade_points(render::Device& device, const std::shared_ptr<const render::Effect>& effect,
+Result<ShadeOutput> shade_points(render::Device& device, const std::shared_ptr<const render::Effect>& effect,
                                          const ShadeRequest& request);
 
 // The same request as the CPU reference's input (uniforms widened to double).
-render::Result<lighting::ReceiverScene> reference_scene(render::ShaderForm form, const ShadeRequest& request);
+Result<lighting::ReceiverScene> reference_scene(render::ShaderForm form, const ShadeRequest& request);
 
 }  // namespace orvanta::probe

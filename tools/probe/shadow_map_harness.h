@@ -28,7 +28,7 @@
 
 #include "engine/render/device.h"
 #include "engine/render/effect.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::probe {
 
@@ -59,16 +59,16 @@ inline constexpr int kMaxShadowMapSide = 4096;
 using ShadowMapTexel = std::array<uint8_t, 4>;
 
 // The shadow-mesh effect from its file (the source tree's copy unless a path is given).
-render::Result<std::shared_ptr<const render::Effect>> load_shadow_mesh_effect(std::string_view path = {});
+Result<std::shared_ptr<const render::Effect>> load_shadow_mesh_effect(std::string_view path = {});
 
 // The pixel a world point falls in (column, row from the bottom), or nullopt when it falls in none.
 std::optional<std::array<int, 2>> world_to_pixel(const ShadowMapView& view, int width, int height, glm::vec2 point);
 
 // Checks sizes, the view, that every coordinate is finite and every point lies on the map.
-render::Status check_shadow_map_request(const ShadowMapRequest& request);
+Status check_shadow_map_request(const ShadowMapRequest& request);
 
 // Draws the meshes into a fresh map and returns its bytes at every point, in order.
-render::Result<std::vector<ShadowMapTexel>> draw_shadow_map(render::Device& device,
+Result<std::vector<ShadowMapTexel>> draw_shadow_map(render::Device& device,
                                                             const std::shared_ptr<const render::Effect>& effect,
                                                             const ShadowMapRequest& request);
 

@@ -285,7 +285,7 @@ TEST(ShadowMapHarness, RefusesRequestsItCannotDraw) {
     rows.push_back({"PointOnTheRightEdge", r, "point 1 (8, 0) is outside the map (x -8 to 8, y -4 to 4, upper ends excluded)"});
   }
   for (const Row& r : rows) {
-    const render::Status s = check_shadow_map_request(r.request);
+    const Status s = check_shadow_map_request(r.request);
     ASSERT_FALSE(s.ok()) << r.name;
     EXPECT_EQ(s.message(), r.message) << r.name;
   }

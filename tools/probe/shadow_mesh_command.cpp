@@ -102,7 +102,7 @@ int shadow_mesh_command(std::span<const std::string> args) {
   }
   auto request = read_request(doc);
   if (!request) {
-    std::cerr << "orvanta-probe: " << request.error() << "\n";
+    std::cerr << "orvanta-probe: " << request.message() << "\n";
     return 2;
   }
 

@@ -114,7 +114,7 @@ void serve_connection(int fd) {
 
     auto answer = orvanta::answer_request(orvanta::embedded_catalogue(), target);
     if (!answer) {
-      if (!send_plain(fd, 404, "Not Found", answer.error() + "\n")) break;
+      if (!send_plain(fd, 404, "Not Found", answer.message() + "\n")) break;
       if (!keep_alive) break;
       continue;
     }

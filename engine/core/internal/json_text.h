@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine::detail {
 

@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/loader/result.h"
+#include "common/result.h"
 
 // Returns the error of a Status-valued expression from the enclosing function.
 #define ORVANTA_LOADER_TRY(expr)                                     \

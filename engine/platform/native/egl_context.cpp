@@ -26,7 +26,7 @@ std::string egl_error_text() {
 
 }  // namespace
 
-render::Result<std::unique_ptr<EglContext>> EglContext::create() {
+Result<std::unique_ptr<EglContext>> EglContext::create() {
   std::unique_ptr<EglContext> ctx(new EglContext());
   EGLDisplay display = EGL_NO_DISPLAY;
 
@@ -45,7 +45,7 @@ render::Result<std::unique_ptr<EglContext>> EglContext::create() {
   if (display == EGL_NO_DISPLAY) {
     display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) {
-      return render::Error{render::ErrorCode::ContextError, "no EGL display could be initialised (" + egl_error_text() + ")"};
+      return Error{ErrorCode::ContextError, "no EGL display could be initialised (" + egl_error_text() + ")"};
     }
     ctx->platform_ = "default display + pbuffer";
     need_pbuffer = true;
@@ -53,7 +53,7 @@ render::Result<std::unique_ptr<EglContext>> EglContext::create() {
   ctx->display_ = display;
 
   if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-    return render::Error{render::ErrorCode::ContextError, "EGL cannot bind the OpenGL ES API (" + egl_error_text() + ")"};
+    return Error{ErrorCode::ContextError, "EGL cannot bind the OpenGL ES API (" + egl_error_text() + ")"};
   }
   const char* display_extensions = eglQueryString(display, EGL_EXTENSIONS);
   const bool surfaceless_ok = has_extension(display_extensions, "EGL_KHR_surfaceless_context");
@@ -72,25 +72,25 @@ render::Result<std::unique_ptr<EglContext>> EglContext::create() {
     config = nullptr;
     // Surfaceless displays may offer only configless contexts.
     if (need_pbuffer || !has_extension(display_extensions, "EGL_KHR_no_config_context")) {
-      return render::Error{render::ErrorCode::ContextError, "no EGL config for OpenGL ES 3 (" + egl_error_text() + ")"};
+      return Error{ErrorCode::ContextError, "no EGL config for OpenGL ES 3 (" + egl_error_text() + ")"};
     }
   }
   const EGLint context_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
   EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, context_attribs);
   if (context == EGL_NO_CONTEXT) {
-    return render::Error{render::ErrorCode::ContextError, "no OpenGL ES 3 context (" + egl_error_text() + ")"};
+    return Error{ErrorCode::ContextError, "no OpenGL ES 3 context (" + egl_error_text() + ")"};
   }
   ctx->context_ = context;
   if (need_pbuffer) {
     const EGLint surface_attribs[] = {EGL_WIDTH, 1, EGL_HEIGHT, 1, EGL_NONE};
     EGLSurface surface = eglCreatePbufferSurface(display, config, surface_attribs);
     if (surface == EGL_NO_SURFACE) {
-      return render::Error{render::ErrorCode::ContextError, "no pbuffer surface (" + egl_error_text() + ")"};
+      return Error{ErrorCode::ContextError, "no pbuffer surface (" + egl_error_text() + ")"};
     }
     ctx->surface_ = surface;
   }
   if (!ctx->make_current()) {
-    return render::Error{render::ErrorCode::ContextError, "the context cannot be made current (" + egl_error_text() + ")"};
+    return Error{ErrorCode::ContextError, "the context cannot be made current (" + egl_error_text() + ")"};
   }
   return ctx;
 }

@@ -15,14 +15,14 @@
 #include <string>
 
 #include "engine/render/capabilities.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::platform {
 
 class EglContext {
  public:
   // Creates the display and context and makes it current.
-  static render::Result<std::unique_ptr<EglContext>> create();
+  static Result<std::unique_ptr<EglContext>> create();
   ~EglContext();
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;

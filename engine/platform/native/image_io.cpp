@@ -22,10 +22,10 @@ void flip_rows(std::vector<uint8_t>& rgba, int width, int height) {
   }
 }
 
-render::Result<Image> from_stb(unsigned char* pixels, int w, int h, const std::string& what, bool flip) {
+Result<Image> from_stb(unsigned char* pixels, int w, int h, const std::string& what, bool flip) {
   if (!pixels) {
     const char* reason = stbi_failure_reason();
-    return render::Error{render::ErrorCode::IoError,
+    return Error{ErrorCode::IoError,
                          "cannot decode " + what + ": " + (reason ? reason : "unknown reason")};
   }
   Image image{w, h, std::vector<uint8_t>(pixels, pixels + static_cast<size_t>(w) * h * 4)};
@@ -36,30 +36,30 @@ render::Result<Image> from_stb(unsigned char* pixels, int w, int h, const std::s
 
 }  // namespace
 
-render::Result<Image> load_image(const std::string& path, bool flip_for_gl) {
+Result<Image> load_image(const std::string& path, bool flip_for_gl) {
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
   return from_stb(pixels, w, h, "'" + path + "'", flip_for_gl);
 }
 
-render::Result<Image> decode_image(std::span<const uint8_t> bytes, bool flip_for_gl) {
+Result<Image> decode_image(std::span<const uint8_t> bytes, bool flip_for_gl) {
   int w = 0, h = 0, channels = 0;
   unsigned char* pixels =
       stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
   return from_stb(pixels, w, h, "image data", flip_for_gl);
 }
 
-render::Status write_png(const std::string& path, int width, int height, std::span<const uint8_t> rgba) {
+Status write_png(const std::string& path, int width, int height, std::span<const uint8_t> rgba) {
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * height * 4) {
-    return render::Error{render::ErrorCode::InvalidArgument, "write_png: pixel count does not match the size"};
+    return Error{ErrorCode::InvalidArgument, "write_png: pixel count does not match the size"};
   }
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    return render::Error{render::ErrorCode::IoError, "cannot write '" + path + "'"};
+    return Error{ErrorCode::IoError, "cannot write '" + path + "'"};
   }
   return {};
 }
 
-render::Status save_render_texture_png(render::Device& device, render::RenderTargetHandle target,
+Status save_render_texture_png(render::Device& device, render::RenderTargetHandle target,
                                        const std::string& path) {
   const auto [w, h] = device.target_size(target);
   auto pixels = device.read_pixels(target, {0, 0, w, h});

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::platform {
 
@@ -23,13 +23,13 @@ struct Image {
 };
 
 // Reads PNG, JPEG, BMP, TGA ... as RGBA8. flip_for_gl puts the bottom row first.
-render::Result<Image> load_image(const std::string& path, bool flip_for_gl = false);
+Result<Image> load_image(const std::string& path, bool flip_for_gl = false);
 // Decodes an image file held in memory.
-render::Result<Image> decode_image(std::span<const uint8_t> bytes, bool flip_for_gl = false);
+Result<Image> decode_image(std::span<const uint8_t> bytes, bool flip_for_gl = false);
 // Writes RGBA8 pixels (top row first) as a PNG file.
-render::Status write_png(const std::string& path, int width, int height, std::span<const uint8_t> rgba);
+Status write_png(const std::string& path, int width, int height, std::span<const uint8_t> rgba);
 // Reads back a whole RGBA8 render texture and writes it as a PNG (top of the image = top row).
-render::Status save_render_texture_png(render::Device& device, render::RenderTargetHandle target,
+Status save_render_texture_png(render::Device& device, render::RenderTargetHandle target,
                                        const std::string& path);
 
 }  // namespace orvanta::platform

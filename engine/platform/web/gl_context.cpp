@@ -25,7 +25,7 @@ EMSCRIPTEN_WEBGL_CONTEXT_HANDLE try_create(const char* selector, int major) {
 
 }  // namespace
 
-render::Result<WebGlContext> create_web_gl_context(const char* canvas_selector) {
+Result<WebGlContext> create_web_gl_context(const char* canvas_selector) {
   WebGlContext out;
   EMSCRIPTEN_WEBGL_CONTEXT_HANDLE handle = try_create(canvas_selector, 2);
   out.webgl_version = 2;
@@ -34,11 +34,11 @@ render::Result<WebGlContext> create_web_gl_context(const char* canvas_selector) 
     out.webgl_version = 1;
   }
   if (handle <= 0) {
-    return render::Error{render::ErrorCode::ContextError,
+    return Error{ErrorCode::ContextError,
                          std::string("no WebGL context on the canvas '") + canvas_selector + "'"};
   }
   if (emscripten_webgl_make_context_current(handle) != EMSCRIPTEN_RESULT_SUCCESS) {
-    return render::Error{render::ErrorCode::ContextError, "the WebGL context cannot be made current"};
+    return Error{ErrorCode::ContextError, "the WebGL context cannot be made current"};
   }
   const bool webgl2 = out.webgl_version == 2;
   if (webgl2) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "engine/render/capabilities.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::platform {
 
@@ -19,7 +19,7 @@ struct WebGlContext {
 };
 
 // Creates the context on the canvas, makes it current and probes it.
-render::Result<WebGlContext> create_web_gl_context(const char* canvas_selector = "#GameCanvas");
+Result<WebGlContext> create_web_gl_context(const char* canvas_selector = "#GameCanvas");
 
 // The canvas's drawing-buffer size in pixels.
 void web_drawing_buffer_size(const WebGlContext& context, int& width, int& height);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/render/std140.h"
 
 namespace orvanta::render::detail {

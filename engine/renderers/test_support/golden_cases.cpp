@@ -17,12 +17,10 @@
 
 namespace orvanta::engine::testing {
 
-using render::Error;
-using render::ErrorCode;
 
 // ---- content -----------------------------------------------------------------------------------
 
-render::Result<std::shared_ptr<loader::TextureAsset>> GoldenAssets::texture(const std::string& file) {
+Result<std::shared_ptr<loader::TextureAsset>> GoldenAssets::texture(const std::string& file) {
   auto image = platform::load_image(std::string(ORVANTA_CONTENT_DIR) + "/" + file, /*flip_for_gl=*/true);
   if (!image) return image.error();
   const render::TextureDesc desc{image->width, image->height, render::Filter::Linear, render::Wrap::Clamp};
@@ -33,7 +31,7 @@ render::Result<std::shared_ptr<loader::TextureAsset>> GoldenAssets::texture(cons
   return std::make_shared<loader::TextureAsset>(std::move(pixels), desc, *handle);
 }
 
-render::Result<std::unique_ptr<GoldenAssets>> GoldenAssets::load(render::Device& device) {
+Result<std::unique_ptr<GoldenAssets>> GoldenAssets::load(render::Device& device) {
   std::unique_ptr<GoldenAssets> a(new GoldenAssets(device));
   auto wall = a->texture("wall7_resized.png");
   if (!wall) return wall.error();
@@ -51,7 +49,7 @@ render::Result<std::unique_ptr<GoldenAssets>> GoldenAssets::load(render::Device&
   std::ifstream in(font_path, std::ios::binary);
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (bytes.empty()) return Error{ErrorCode::IoError, "cannot read " + font_path};
-  if (render::Status s = a->text.add_font("smilesans_mini", std::move(bytes)); !s) return s.error();
+  if (Status s = a->text.add_font("smilesans_mini", std::move(bytes)); !s) return s.error();
   a->smilesans = std::make_shared<loader::FontAsset>("smilesans_mini");
   return a;
 }
@@ -268,14 +266,14 @@ std::string golden_path(const GoldenCase& golden) {
   return std::string(ORVANTA_RENDERERS_TESTDATA) + "/" + golden.name + ".png";
 }
 
-render::Result<platform::Image> render_golden_case(render::Device& device, GoldenAssets& assets,
+Result<platform::Image> render_golden_case(render::Device& device, GoldenAssets& assets,
                                                    const GoldenCase& golden) {
   auto window = device.create_render_texture({golden.width, golden.height, render::TextureFormat::RGBA8,
                                               render::Filter::Nearest, true});
   if (!window) return window.error();
   device.set_window_render_texture(*window);
   platform::Image picture;
-  render::Status status;
+  Status status;
   {
     auto renderer = SceneRenderer::create(device, &assets.text);
     if (!renderer) return renderer.error();

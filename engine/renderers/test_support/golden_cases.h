@@ -15,7 +15,7 @@
 #include "engine/loader/assets.h"
 #include "engine/platform/native/image_io.h"
 #include "engine/render/device.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 #include "engine/renderers/text_rasterizer_stb.h"
 
 namespace orvanta::engine::testing {
@@ -23,7 +23,7 @@ namespace orvanta::engine::testing {
 // Content the cases draw: frames of the demonstration's images and its label font.
 class GoldenAssets {
  public:
-  static render::Result<std::unique_ptr<GoldenAssets>> load(render::Device& device);
+  static Result<std::unique_ptr<GoldenAssets>> load(render::Device& device);
   ~GoldenAssets();
   GoldenAssets(const GoldenAssets&) = delete;
   GoldenAssets& operator=(const GoldenAssets&) = delete;
@@ -37,7 +37,7 @@ class GoldenAssets {
 
  private:
   explicit GoldenAssets(render::Device& device) : device_(device) {}
-  render::Result<std::shared_ptr<loader::TextureAsset>> texture(const std::string& file);
+  Result<std::shared_ptr<loader::TextureAsset>> texture(const std::string& file);
   render::Device& device_;
   std::vector<render::TextureHandle> textures_;
 };
@@ -53,7 +53,7 @@ struct GoldenCase {
 std::span<const GoldenCase> golden_cases();
 
 // Renders a case in the device's shader form; the picture's top row first.
-render::Result<platform::Image> render_golden_case(render::Device& device, GoldenAssets& assets,
+Result<platform::Image> render_golden_case(render::Device& device, GoldenAssets& assets,
                                                    const GoldenCase& golden);
 
 // Where the committed goldens live, and the PNG of a case.

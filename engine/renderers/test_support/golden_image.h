@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/platform/native/image_io.h"
-#include "engine/render/result.h"
+#include "common/result.h"
 
 namespace orvanta::engine::testing {
 

@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
     for (const engine::testing::GoldenCase& c : engine::testing::golden_cases()) {
       auto picture = engine::testing::render_golden_case(**device, **assets, c);
       const std::string path = out_dir + "/" + c.name + ".png";
-      render::Status written = picture ? platform::write_png(path, picture->width, picture->height, picture->rgba)
-                                       : render::Status(picture.error());
+      Status written = picture ? platform::write_png(path, picture->width, picture->height, picture->rgba)
+                                       : Status(picture.error());
       if (!written) {
         std::fprintf(stderr, "%s: %s\n", c.name, written.message().c_str());
         ++failures;

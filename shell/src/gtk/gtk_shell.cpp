@@ -90,7 +90,7 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
     if (!window) {
       close_all(state);
       g_object_unref(web_context);
-      return setup_failed(window.error());
+      return setup_failed(window.message());
     }
   }
   if (setup) {
@@ -98,7 +98,7 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
     if (!ready) {
       close_all(state);
       g_object_unref(web_context);
-      return setup_failed(ready.error());
+      return setup_failed(ready.message());
     }
   }
 

@@ -25,7 +25,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   const auto& catalogue = *static_cast<const Catalogue*>(data);
   auto response = answer_request(catalogue, target_of(request), kAppOrigin);
   if (!response) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, response.error().c_str());
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, response.message().c_str());
     webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
     return;

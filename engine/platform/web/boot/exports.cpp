@@ -28,7 +28,7 @@ std::string& result_text() {
 }
 
 const char* answer(const orvanta::Status& status) {
-  result_text() = status ? std::string() : status.error();
+  result_text() = status ? std::string() : status.message();
   return result_text().c_str();
 }
 
@@ -54,7 +54,7 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_add_bundle(const char* name, const char
   auto config = engine().add_bundle(name, config_json);
   nlohmann::json out;
   if (!config) {
-    out["error"] = config.error();
+    out["error"] = config.message();
   } else {
     out["pack"] = (*config)->pack;
     out["natives"] = nlohmann::json::array();

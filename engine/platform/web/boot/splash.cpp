@@ -43,8 +43,8 @@ Status SplashScreen::prepare(render::Device& device, std::shared_ptr<const rende
   return {};
 }
 
-render::Status SplashScreen::draw(render::RenderPipeline& pipeline, int window_width, int window_height) {
-  if (!device_) return render::Error{render::ErrorCode::InvalidArgument, "splash screen: not prepared"};
+Status SplashScreen::draw(render::RenderPipeline& pipeline, int window_width, int window_height) {
+  if (!device_) return Error{ErrorCode::InvalidArgument, "splash screen: not prepared"};
   const float w = static_cast<float>(window_width), h = static_cast<float>(window_height);
   render::CameraView camera;
   camera.ortho_half_height = h * 0.5f;

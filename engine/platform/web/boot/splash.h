@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "engine/loader/result.h"
+#include "common/result.h"
 #include "engine/loader/settings.h"
 #include "engine/render/batch2d.h"
 #include "engine/render/device.h"
@@ -42,7 +42,7 @@ class SplashScreen {
                  const loader::SplashSettings& settings, int logo_width, int logo_height,
                  std::span<const std::uint8_t> rgba);
   // One frame into the window.
-  render::Status draw(render::RenderPipeline& pipeline, int window_width, int window_height);
+  Status draw(render::RenderPipeline& pipeline, int window_width, int window_height);
   // Gives the GPU objects back (after the splash has ended).
   void release();
   bool prepared() const { return device_ != nullptr; }

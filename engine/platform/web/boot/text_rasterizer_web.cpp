@@ -26,9 +26,9 @@ struct Block {
   ~Block() { std::free(bytes); }
 };
 
-render::Result<engine::TextRaster> run(bool draw, std::span<const std::string> lines, const engine::TextStyle& style) {
+Result<engine::TextRaster> run(bool draw, std::span<const std::string> lines, const engine::TextStyle& style) {
   if (!(style.size > 0) || !(style.line_height >= 0) || (style.outline.enabled && !(style.outline.width >= 0)))
-    return render::Error{render::ErrorCode::InvalidArgument,
+    return Error{ErrorCode::InvalidArgument,
                          "text: the size must be above 0, the line height and the outline width not below 0"};
   std::string joined;
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -39,7 +39,7 @@ render::Result<engine::TextRaster> run(bool draw, std::span<const std::string> l
                               style.size, style.line_height, static_cast<int>(style.align), pack(style.color),
                               style.outline.enabled ? 1 : 0, style.outline.width, pack(style.outline.color))};
   if (!block.bytes)
-    return render::Error{render::ErrorCode::InvalidArgument,
+    return Error{ErrorCode::InvalidArgument,
                          "text: the browser could not draw \"" + joined.substr(0, 40) + "\" in " + style.font.family};
   std::int32_t ints[3];
   float offsets[2];
@@ -63,14 +63,14 @@ render::Result<engine::TextRaster> run(bool draw, std::span<const std::string> l
 
 }  // namespace
 
-render::Result<engine::TextMetrics> WebTextRasterizer::measure(std::span<const std::string> lines,
+Result<engine::TextMetrics> WebTextRasterizer::measure(std::span<const std::string> lines,
                                                                const engine::TextStyle& style) {
   auto r = run(false, lines, style);
   if (!r) return r.error();
   return std::move(r->metrics);
 }
 
-render::Result<engine::TextRaster> WebTextRasterizer::rasterize(std::span<const std::string> lines,
+Result<engine::TextRaster> WebTextRasterizer::rasterize(std::span<const std::string> lines,
                                                                 const engine::TextStyle& style) {
   return run(true, lines, style);
 }

@@ -14,9 +14,9 @@ namespace orvanta::platform {
 
 class WebTextRasterizer final : public engine::TextRasterizer {
  public:
-  render::Result<engine::TextMetrics> measure(std::span<const std::string> lines,
+  Result<engine::TextMetrics> measure(std::span<const std::string> lines,
                                               const engine::TextStyle& style) override;
-  render::Result<engine::TextRaster> rasterize(std::span<const std::string> lines,
+  Result<engine::TextRaster> rasterize(std::span<const std::string> lines,
                                                const engine::TextStyle& style) override;
 };
 

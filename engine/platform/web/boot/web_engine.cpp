@@ -67,7 +67,7 @@ Status WebEngine::boot(std::string_view settings_json, int canvas_width, int can
 
   for (const loader::CustomLayer& layer : settings_.custom_layers)
     if (Status s = layers_.add_custom(layer.name, layer.bit); !s)
-      return Error{"settings: engine.customLayers: " + s.error()};
+      return Error{"settings: engine.customLayers: " + s.message()};
 
   engine::register_ui_classes(classes_);
   engine::register_renderer_classes(classes_);
@@ -173,7 +173,7 @@ FramePhase WebEngine::frame(double now_ms) {
     case Stage::Splash: {
       if (now_ms - splash_start_ms_ < settings_.splash.total_time_ms) {
         const auto [w, h] = device_->target_size({});
-        if (render::Status s = splash_->draw(*pipeline_, w, h); !s) {
+        if (Status s = splash_->draw(*pipeline_, w, h); !s) {
           last_error_ = s.message();
           stage_ = Stage::Failed;
           return FramePhase::Failed;
@@ -183,7 +183,7 @@ FramePhase WebEngine::frame(double now_ms) {
       splash_->release();
       auto scene = assets_->load_scene(launch_scene_, classes_);
       if (!scene) {
-        last_error_ = scene.error();
+        last_error_ = scene.message();
         stage_ = Stage::Failed;
         // Nothing stays on screen: the empty, transparent canvas over the page.
         const auto [w, h] = device_->target_size({});

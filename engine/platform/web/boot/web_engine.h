@@ -33,7 +33,7 @@
 #include "engine/loader/asset_library.h"
 #include "engine/loader/bundle_classes.h"
 #include "engine/loader/effect_settings.h"
-#include "engine/loader/result.h"
+#include "common/result.h"
 #include "engine/loader/settings.h"
 #include "engine/platform/web/boot/splash.h"
 #include "engine/platform/web/boot/text_rasterizer_web.h"
