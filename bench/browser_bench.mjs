@@ -27,9 +27,8 @@ try {
     const firstSceneFrameMs = await page.evaluate(() => performance.now());
     startups.push(firstSceneFrameMs);
     // Every run measures; the fastest of the runs counts (the machine may be busy in some).
-    const measured = await page.evaluate(([updates, lightingFrames]) =>
-      window.__orvantaCc.game._engine.orvantaBench(20, 60, updates, lightingFrames),
-    [LIGHTING_UPDATES, LIGHTING_FRAMES]);
+    const measured = await page.evaluate((named) => window.__orvantaCc.game._engine.orvantaBench(20, 60, named),
+      { 'lighting-update': LIGHTING_UPDATES, 'lighting-frame': LIGHTING_FRAMES });
     const state = await engineState(page);
     if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
     wasm = wasm ? Object.fromEntries(Object.entries(wasm).map(([k, v]) => [k, fastest(v, measured[k])])) : measured;
@@ -67,12 +66,12 @@ try {
   // whole lighting frame adds the shadow meshes (CPU) and their uploads (a buffer copy each).
   const ratio = (web, nat) => (web > 0 && nat ? `   ${(web / nat).toFixed(2)}× native` : '');
   const lightingNative = nativeMs('BM_LightingUpdate_DemoScene');
-  row('lighting update (update_receivers)', wasm.lightingMs, lightingNative, ratio(wasm.lightingMs, lightingNative));
-  if (wasm.lightingMs < 0) console.log('(WebAssembly lighting update: the running scene has no LightingSystem)');
+  row('lighting update (update_receivers)', wasm['lighting-update'], lightingNative, ratio(wasm['lighting-update'], lightingNative));
+  if (wasm['lighting-update'] < 0) console.log('(WebAssembly lighting update: the running scene has no LightingSystem)');
   const lightingFrameNative = nativeMs('BM_LightingFrame_DemoScene_Shadows');
-  row('lighting frame (prepare_render)', wasm.lightingFrameMs, lightingFrameNative,
-      ratio(wasm.lightingFrameMs, lightingFrameNative));
-  if (wasm.lightingFrameMs < 0) {
+  row('lighting frame (prepare_render)', wasm['lighting-frame'], lightingFrameNative,
+      ratio(wasm['lighting-frame'], lightingFrameNative));
+  if (wasm['lighting-frame'] < 0) {
     console.log('(WebAssembly lighting frame: the running scene has no LightingSystem, or its frame failed)');
   }
   console.log('(start-up includes the 2000 ms splash screen; software WebGL in the browser, llvmpipe natively)');

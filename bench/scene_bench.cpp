@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
@@ -18,16 +22,18 @@
 #include "engine/core/node.h"
 #include "engine/render/material.h"
 #include "engine/renderers/renderer_2d.h"
-#include "tools/frame/native_engine.h"
+#include "engine/platform/native/native_engine.h"
 
 namespace {
 
-orvanta::frame::NativeEngine* engine() {
-  static std::unique_ptr<orvanta::frame::NativeEngine> e = [] {
-    auto opened = orvanta::frame::NativeEngine::open(ORVANTA_WEB_MOBILE, 1200, 900);
+using orvanta::platform::NativeEngine;
+
+NativeEngine* engine() {
+  static std::unique_ptr<NativeEngine> e = [] {
+    auto opened = NativeEngine::open(ORVANTA_WEB_MOBILE, 1200, 900, orvanta::app::demo_application());
     if (!opened) {
       std::fprintf(stderr, "scene_bench: %s\n", opened.message().c_str());
-      return std::unique_ptr<orvanta::frame::NativeEngine>();
+      return std::unique_ptr<NativeEngine>();
     }
     return std::move(*opened);
   }();
@@ -54,9 +60,9 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   auto scene = e->load_launch_scene();
   if (!scene) return state.SkipWithError(scene.message().c_str());
   e->run(std::move(*scene));
-  auto centre = e->area_centre(0);
+  auto centre = orvanta::app::area_centre(e->scene(), 0);
   if (!centre) return state.SkipWithError(centre.message().c_str());
-  if (auto s = e->move_game_camera(*centre); !s) return state.SkipWithError(s.message().c_str());
+  if (auto s = orvanta::app::move_game_camera(e->scene(), *centre); !s) return state.SkipWithError(s.message().c_str());
   // The first frame starts the components and rasterises the labels; the steady frame follows.
   if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
   e->finish_gpu();
@@ -117,21 +123,18 @@ int shadowed_receivers(const LightingCensus& census) {
   return shadowed;
 }
 
-// The lighting system's settings as the running scene has them. The selection limits are those of
-// the 3.00 form, the form the native engine's device runs.
-orvanta::lighting::LightingSettings settings_of(const orvanta::lighting::LightingSystem& system) {
-  orvanta::lighting::LightingSettings settings;
-  settings.lighting = system.lighting_on();
-  settings.ambient = system.ambient_on();
-  settings.normal_maps = system.normal_maps_on();
-  settings.ambient_color = system.ambient_color();
-  return settings;
+// The demonstration's own measurement `name` over the running scene: the very step that the page's
+// engine times, so both builds measure the same work.
+orvanta::Result<orvanta::boot::SceneBenchmark::Step> demo_step(NativeEngine& e, std::string_view name) {
+  for (const orvanta::boot::SceneBenchmark& b : orvanta::app::demo_application().benchmarks)
+    if (b.name == name) return b.prepare(*e.scene(), e.device());
+  return orvanta::Error{"the demonstration has no benchmark " + std::string(name)};
 }
 
 // Runs the launch scene for one frame (components started, every receiver given its material
 // instance, the shadow map made) and returns its lighting system; null, with the benchmark
 // skipped and the scene ended, when the scene does not start or has none.
-orvanta::lighting::LightingSystem* start_demo_scene(orvanta::frame::NativeEngine& e, benchmark::State& state) {
+orvanta::lighting::LightingSystem* start_demo_scene(NativeEngine& e, benchmark::State& state) {
   auto scene = e.load_launch_scene();
   if (!scene) {
     state.SkipWithError(scene.message().c_str());
@@ -144,11 +147,10 @@ orvanta::lighting::LightingSystem* start_demo_scene(orvanta::frame::NativeEngine
     return nullptr;
   }
   e.finish_gpu();
-  orvanta::engine::Node* node = e.scene()->find("LightSystemKeep/Lighting2DSystem");
-  auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
+  auto* system = orvanta::app::find_lighting_system(*e.scene());
   if (!system) {
     e.director().end_scene();
-    state.SkipWithError("the stored scene has no LightingSystem on LightSystemKeep/Lighting2DSystem yet");
+    state.SkipWithError("the stored scene has no LightingSystem yet");
   }
   return system;
 }
@@ -160,14 +162,16 @@ void BM_LightingUpdate_DemoScene(benchmark::State& state) {
   if (!e) return state.SkipWithError("the engine did not open");
   orvanta::lighting::LightingSystem* system = start_demo_scene(*e, state);
   if (!system) return;
-  const auto effect = system->receiver_effect();
-  const orvanta::lighting::LightingSettings settings = settings_of(*system);
-  orvanta::engine::Node& root = e->scene()->root();
+  auto step = demo_step(*e, "lighting-update");
+  if (!step) {
+    e->director().end_scene();
+    return state.SkipWithError(step.message().c_str());
+  }
   LightingCensus census;
-  count_lighting(root, census);
+  count_lighting(e->scene()->root(), census);
 
   for (auto _ : state) {
-    const orvanta::Status s = orvanta::lighting::update_receivers(root, effect, settings);
+    const orvanta::Status s = (*step)();
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;
@@ -203,9 +207,13 @@ void BM_LightingFrame_DemoScene_Shadows(benchmark::State& state) {
     return state.SkipWithError("shadows are on, but the scene has no shadow map or no shadow camera to draw it");
   }
 
-  orvanta::render::Device& device = e->device();
+  auto step = demo_step(*e, "lighting-frame");
+  if (!step) {
+    e->director().end_scene();
+    return state.SkipWithError(step.message().c_str());
+  }
   for (auto _ : state) {
-    const orvanta::Status s = system->prepare_render(device);
+    const orvanta::Status s = (*step)();
     if (!s.ok()) {
       state.SkipWithError(s.message().c_str());
       break;

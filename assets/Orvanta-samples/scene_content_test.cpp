@@ -9,13 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/ui_transform.h"
-#include "tools/frame/native_engine.h"
+#include "engine/platform/native/native_engine.h"
 
 namespace orvanta {
 namespace {
@@ -30,7 +32,7 @@ class SceneContent : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json")) return;
-    auto engine = frame::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight);
+    auto engine = platform::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight, app::demo_application());
     ASSERT_TRUE(engine) << engine.message();
     engine_ = std::move(*engine);
     auto scene = engine_->load_launch_scene();
@@ -54,9 +56,9 @@ class SceneContent : public ::testing::Test {
   }
   // The window after one frame with the camera over area `index`.
   static platform::Image draw_area(int index) {
-    auto centre = engine_->area_centre(index);
+    auto centre = app::area_centre(engine_->scene(), index);
     EXPECT_TRUE(centre) << centre.message();
-    EXPECT_TRUE(engine_->move_game_camera(*centre));
+    EXPECT_TRUE(app::move_game_camera(engine_->scene(), *centre));
     EXPECT_TRUE(engine_->frame());
     auto image = engine_->read_window();
     EXPECT_TRUE(image) << image.message();
@@ -64,14 +66,14 @@ class SceneContent : public ::testing::Test {
   }
   // The window pixel that shows GameObjects point p while the camera is over area `index`.
   static std::array<int, 3> pixel_at(const platform::Image& image, int index, glm::vec2 p) {
-    const glm::vec2 c = *engine_->area_centre(index);
+    const glm::vec2 c = *app::area_centre(engine_->scene(), index);
     const int x = static_cast<int>(std::lround(kWidth / 2.0 + (p.x - c.x) * kScale));
     const int y = static_cast<int>(std::lround(kHeight / 2.0 - (p.y - c.y) * kScale));
     const std::size_t at = (static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x)) * 4;
     return {image.rgba[at], image.rgba[at + 1], image.rgba[at + 2]};
   }
 
-  static inline std::unique_ptr<frame::NativeEngine> engine_;
+  static inline std::unique_ptr<platform::NativeEngine> engine_;
 };
 
 TEST_F(SceneContent, EveryLightStoresTheExtentItsShapeGives) {

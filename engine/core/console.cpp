@@ -4,15 +4,15 @@
 #include <string>
 #include <utility>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
-
 namespace orvanta::engine {
 namespace {
 ConsoleSink& sink() {
   static ConsoleSink s;
   return s;
+}
+ConsoleSink& output() {
+  static ConsoleSink o;
+  return o;
 }
 }  // namespace
 
@@ -22,13 +22,15 @@ void console_warn(std::string_view message) {
     return;
   }
   const std::string line = "orvanta: " + std::string(message);
-#ifdef __EMSCRIPTEN__
-  emscripten_log(EM_LOG_WARN | EM_LOG_CONSOLE, "%s", line.c_str());
-#else
+  if (const ConsoleSink& o = output()) {
+    o(line);
+    return;
+  }
   std::fprintf(stderr, "%s\n", line.c_str());
-#endif
 }
 
 ConsoleSink set_console_sink(ConsoleSink s) { return std::exchange(sink(), std::move(s)); }
+
+ConsoleSink set_console_output(ConsoleSink o) { return std::exchange(output(), std::move(o)); }
 
 }  // namespace orvanta::engine

@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "engine/platform/native/image_io.h"
 #include "engine/renderers/test_support/golden_image.h"
@@ -126,6 +129,46 @@ TEST(FrameTool, AreaPastTheLastIsABadArgument) {
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find("orvanta-frame: --area 99: area 99: the scene has 8 areas (0 to 7)"), std::string::npos)
       << run.output;
+}
+
+// The start-up compiles the built-in sprite material before the first frame, natively as in the
+// page: a built-in shader that does not build stops it with the material's name and the GL's words.
+TEST(FrameTool, ABrokenBuiltInShaderStopsTheStartUp) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::path(ORVANTA_FRAME_OUTPUT_DIR) / "broken-builtin";
+  fs::remove_all(copy);
+  fs::create_directories(copy);
+  fs::copy(ORVANTA_WEB_MOBILE, copy, fs::copy_options::recursive);
+  const fs::path internal = copy / "assets" / "internal";
+  std::ifstream config_in(internal / "config.json");
+  const auto config = nlohmann::json::parse(config_in);
+  const fs::path pack = internal / config.at("pack").get<std::string>();
+  std::string text;
+  {
+    std::ifstream in(pack, std::ios::binary);
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  auto json = nlohmann::json::parse(text);
+  bool broken = false;
+  for (auto& asset : json.at("assets"))
+    if (asset.value("name", "") == "builtin-sprite") {
+      std::string source = asset.at("data").at("source").get<std::string>();
+      for (std::size_t at = source.find("void main"); at != std::string::npos; at = source.find("void main", at + 1))
+        source.replace(at, 9, "void not_main");
+      asset["data"]["source"] = source;
+      broken = true;
+    }
+  ASSERT_TRUE(broken) << "bundle internal holds no builtin-sprite effect";
+  std::ofstream(pack, std::ios::binary) << json.dump();
+
+  const ToolRun run = run_tool("--web-mobile " + copy.string() + " --size 64x48 --frames 1" + kOut);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("orvanta-frame: built-in material ui-sprite-material: builtin-sprite.effect: shader "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("link failed"), std::string::npos) << run.output;
+  fs::remove_all(copy);
 }
 
 }  // namespace

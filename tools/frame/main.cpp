@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
-#include "tools/frame/native_engine.h"
+#include "engine/platform/native/native_engine.h"
 
 namespace {
 
@@ -110,26 +112,26 @@ int main(int argc, char** argv) {
   Arguments args;
   if (auto bad = parse_arguments(argc, argv, args)) return fail(*bad, 2);
 
-  auto engine = orvanta::frame::NativeEngine::open(args.web_mobile, args.width, args.height);
+  auto engine = orvanta::platform::NativeEngine::open(args.web_mobile, args.width, args.height,
+                                                       orvanta::app::demo_application());
   if (!engine) return fail(engine.message(), 1);
   auto scene = (*engine)->load_launch_scene();
   if (!scene) return fail(scene.message(), 1);
   (*engine)->run(std::move(*scene));
   if (args.shadows) {
-    orvanta::engine::Node* node = (*engine)->scene()->find("LightSystemKeep/Lighting2DSystem");
-    auto* system = node ? node->get_component<orvanta::lighting::LightingSystem>() : nullptr;
-    if (!system) return fail("--shadows: the scene has no LightingSystem on LightSystemKeep/Lighting2DSystem", 1);
+    auto* system = orvanta::app::find_lighting_system(*(*engine)->scene());
+    if (!system) return fail(std::string("--shadows: the scene has no LightingSystem on ") + orvanta::app::kLightingSystemPath, 1);
     system->set_enable_shadow(*args.shadows);
   }
 
   std::optional<glm::vec2> offset = args.camera;
   if (args.area) {
-    auto centre = (*engine)->area_centre(*args.area);
+    auto centre = orvanta::app::area_centre((*engine)->scene(), *args.area);
     if (!centre) return fail("--area " + std::to_string(*args.area) + ": " + centre.message(), 2);
     offset = *centre;
   }
   if (offset)
-    if (orvanta::Status s = (*engine)->move_game_camera(*offset); !s) return fail(s.message(), 1);
+    if (orvanta::Status s = orvanta::app::move_game_camera((*engine)->scene(), *offset); !s) return fail(s.message(), 1);
 
   for (int i = 0; i < args.frames; ++i)
     if (orvanta::Status s = (*engine)->frame(); !s)

@@ -12,13 +12,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/web/boot/web_application.h"
 #include "engine/platform/web/boot/web_engine.h"
 
 namespace {
 
 orvanta::boot::WebEngine& engine() {
   // Lives as long as the page; never destroyed (the page's end ends the module).
-  static auto* instance = new orvanta::boot::WebEngine();
+  static auto* instance = new orvanta::boot::WebEngine(orvanta::boot::web_application());
   return *instance;
 }
 
@@ -133,8 +134,8 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_scene_name() {
 // Frames the director has run.
 EMSCRIPTEN_KEEPALIVE double orvanta_frame_count() { return static_cast<double>(engine().frames()); }
 
-// Benchmark hooks: milliseconds per scene load / per frame / per lighting update / per whole
-// lighting frame, or a negative value on failure.
+// Benchmark hooks: milliseconds per scene load / per frame / per iteration of the application's
+// benchmark `name`, or a negative value on failure.
 EMSCRIPTEN_KEEPALIVE double orvanta_bench_scene_load(int iterations) {
   auto ms = engine().bench_scene_load(iterations);
   return ms ? *ms : -1;
@@ -143,12 +144,8 @@ EMSCRIPTEN_KEEPALIVE double orvanta_bench_frames(int frames) {
   auto ms = engine().bench_frames(frames);
   return ms ? *ms : -1;
 }
-EMSCRIPTEN_KEEPALIVE double orvanta_bench_lighting(int iterations) {
-  auto ms = engine().bench_lighting(iterations);
-  return ms ? *ms : -1;
-}
-EMSCRIPTEN_KEEPALIVE double orvanta_bench_lighting_frame(int iterations) {
-  auto ms = engine().bench_lighting_frame(iterations);
+EMSCRIPTEN_KEEPALIVE double orvanta_bench_application(const char* name, int iterations) {
+  auto ms = engine().bench_application(name, iterations);
   return ms ? *ms : -1;
 }
 

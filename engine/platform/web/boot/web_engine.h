@@ -1,23 +1,20 @@
-// WebEngine: the engine as the page runs it. It holds everything that lives for the page's
-// lifetime (settings, class registry, layers, the WebGL device and render pipeline, the view,
-// the director, the asset library, the splash screen, pointer input) and walks the start-up:
+// WebEngine: the engine as the page runs it — the web platform's side of the start-up. It makes
+// the WebGL context on GameCanvas (2, else 1; no anti-aliasing), the browser's text rasteriser,
+// the console and the clock, hands them to the engine host (engine/boot/engine_host.h, which owns
+// every engine member and walks the shared start-up), and adds what only the page has: the
+// splash screen and the frame loop's phases.
 //
-//   boot(settings)          parse the settings, create the WebGL context (2, else 1) on
-//                           GameCanvas without anti-aliasing, the device and the pipeline,
-//                           register the custom layers and the engine's own classes
-//   read_effect_settings    src/effect.bin
-//   bundles                 add_bundle / add_pack / add_image / add_font / add_text /
-//                           finish_bundle per bundle (the JavaScript side fetches and decodes);
-//                           finishing "internal" checks engine.builtinAssets and effect.bin
-//   make_classes_known      a bundle script's class list (bundle_classes.h)
-//   prepare                 the splash logo, decoded by the page; compiles the built-in
-//                           material and sets up the scene renderer with it
+//   boot(settings)          context, then EngineHost::boot
+//   read_effect_settings,   passed to the host as they come (the JavaScript side fetches and
+//   bundles, classes        decodes every file)
+//   prepare(logo)           the splash logo, decoded by the page; then the host's scene renderer
 //   start(launch scene)     from then on frame() draws the splash screen for its total time,
 //                           then reads the launch scene and runs it through the director
 //
 // Every step returns its failure as an error value; the page writes it to the console. The
 // JavaScript side (js/engine_glue.js) calls these through the exported C functions of
-// exports.cpp. Single-threaded, one instance per page.
+// exports.cpp. Single-threaded, one instance per page. What it does not do: know the
+// application, which the program linking the web boot supplies (web_application.h).
 #pragma once
 
 #include <cstdint>
@@ -27,22 +24,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/class_registry.h"
-#include "engine/core/director.h"
-#include "engine/core/layers.h"
-#include "engine/loader/asset_library.h"
-#include "engine/loader/bundle_classes.h"
-#include "engine/loader/effect_settings.h"
 #include "common/result.h"
-#include "engine/loader/settings.h"
+#include "engine/boot/application.h"
+#include "engine/boot/engine_host.h"
 #include "engine/platform/web/boot/splash.h"
 #include "engine/platform/web/boot/text_rasterizer_web.h"
 #include "engine/platform/web/gl_context.h"
-#include "engine/render/device.h"
-#include "engine/render/render_pipeline.h"
-#include "engine/renderers/scene_renderer.h"
-#include "engine/ui/pointer_input.h"
-#include "engine/ui/view.h"
 
 namespace orvanta::boot {
 
@@ -56,7 +43,7 @@ enum class FramePhase : int {
 
 class WebEngine {
  public:
-  WebEngine();
+  explicit WebEngine(Application application);
   ~WebEngine();
 
   Status boot(std::string_view settings_json, int canvas_width, int canvas_height);
@@ -74,15 +61,11 @@ class WebEngine {
 
   FramePhase frame(double now_ms);
 
-  // Benchmark hooks (make bench): milliseconds per load of the launch scene (loaded and dropped,
-  // the running scene untouched), per frame of the running scene with the GPU finished, per
-  // lighting update of the running scene (its LightingSystem's update_receivers, nothing drawn),
-  // and per whole lighting frame (its prepare_render: shadow meshes built and uploaded while the
-  // scene has shadows on, receivers filled; nothing drawn).
+  // Benchmark hooks (make bench), milliseconds per iteration over the running scene: a load of
+  // the launch scene, a frame with the GPU finished, and the application's named measurements.
   Result<double> bench_scene_load(int iterations);
   Result<double> bench_frames(int frames);
-  Result<double> bench_lighting(int iterations);
-  Result<double> bench_lighting_frame(int iterations);
+  Result<double> bench_application(std::string_view name, int iterations);
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).
@@ -90,34 +73,19 @@ class WebEngine {
   // phase 0 down, 1 move, 2 up; position in drawing-buffer pixels, origin top-left.
   bool pointer(int phase, int pointer_id, float x, float y);
 
-  const engine::Scene* scene() const { return director_.scene(); }
-  std::uint64_t frames() const { return director_.frame_count(); }
-  engine::TextRasterizer& text() { return *text_; }
-  const engine::ClassRegistry& classes() const { return classes_; }
-  // The built-in layers and the project's custom ones ("ORVANTA-SHADOW" on bit 0).
-  const engine::LayerTable& layers() const { return layers_; }
+  const engine::Scene* scene() const { return host_ ? host_->scene() : nullptr; }
+  std::uint64_t frames() const { return host_ ? host_->frames() : 0; }
 
  private:
-  void clear_window();
+  Status need_host() const;
 
   enum class Stage { Created, Booted, Started, Splash, Running, Failed };
   Stage stage_ = Stage::Created;
-  loader::ProjectSettings settings_;
-  loader::EffectSettings effect_settings_;
-  bool effect_settings_read_ = false;
-  engine::ClassRegistry classes_;
-  engine::LayerTable layers_;
-  loader::BundleClassCatalogue bundle_classes_;
+  Application application_;
   platform::WebGlContext gl_;
-  std::unique_ptr<render::Device> device_;
-  std::unique_ptr<render::RenderPipeline> pipeline_;
-  std::unique_ptr<engine::View> view_;
-  std::unique_ptr<loader::AssetLibrary> assets_;
-  std::unique_ptr<SplashScreen> splash_;
   std::unique_ptr<platform::WebTextRasterizer> text_;
-  std::unique_ptr<engine::SceneRenderer> scene_renderer_;
-  engine::PointerDispatcher pointers_;
-  engine::Director director_;  // after everything its scene's components use: destroyed first
+  std::unique_ptr<EngineHost> host_;
+  std::unique_ptr<SplashScreen> splash_;
   std::string launch_scene_;
   double splash_start_ms_ = -1;
   double last_frame_ms_ = -1;

@@ -397,16 +397,15 @@
     });
   };
 
-  // Benchmark hooks (make bench): milliseconds per scene load, per frame, per lighting update and
-  // per whole lighting frame (shadows included) of the running scene (negative: that benchmark
-  // could not run).
-  Module.orvantaBench = function (loads, frames, lightingUpdates, lightingFrames) {
-    return {
-      sceneLoadMs: _orvanta_bench_scene_load(loads),
-      frameMs: _orvanta_bench_frames(frames),
-      lightingMs: _orvanta_bench_lighting(lightingUpdates || 0),
-      lightingFrameMs: _orvanta_bench_lighting_frame(lightingFrames || 0),
-    };
+  // Benchmark hooks (make bench): milliseconds per scene load and per frame of the running scene,
+  // and per iteration of each of the application's benchmarks named in `named` ({name: iterations});
+  // negative: that benchmark could not run.
+  Module.orvantaBench = function (loads, frames, named) {
+    var out = { sceneLoadMs: _orvanta_bench_scene_load(loads), frameMs: _orvanta_bench_frames(frames) };
+    Object.keys(named || {}).forEach(function (name) {
+      out[name] = invoke(_orvanta_bench_application, [name, named[name]]);
+    });
+    return out;
   };
 
   Module.orvantaState = function () {

@@ -1,4 +1,4 @@
-#include "assets/Orvanta-samples/app_classes.h"
+#include "assets/Orvanta-samples/demo_application.h"
 
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
@@ -22,11 +22,9 @@ void for_each_node(engine::Node& node, const Fn& fn) {
   for (engine::Node* child : node.children()) for_each_node(*child, fn);
 }
 
-}  // namespace
-
 void register_engine_classes(engine::ClassRegistry& classes) { lighting::PolygonCollider2D::register_class(classes); }
 
-void add_compiled_bundle_classes(loader::BundleClassCatalogue& catalogue) {
+void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(lighting::kLightSourceClassId, &lighting::LightSource::register_class);
   catalogue.add(lighting::kLightReceiverClassId, &lighting::LightReceiver::register_class);
   catalogue.add(lighting::kLightingSystemClassId, &lighting::LightingSystem::register_class);
@@ -42,6 +40,45 @@ void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {
     for (engine::Component* c : node.components())
       if (auto* system = dynamic_cast<lighting::LightingSystem*>(c)) system->set_selection_limits(limits);
   });
+}
+
+Result<lighting::LightingSystem*> lighting_system_of(engine::Scene& scene) {
+  lighting::LightingSystem* system = find_lighting_system(scene);
+  if (!system) return Error{std::string("the running scene has no LightingSystem on ") + kLightingSystemPath};
+  return system;
+}
+
+Result<boot::SceneBenchmark::Step> lighting_update(engine::Scene& scene, render::Device&) {
+  auto system = lighting_system_of(scene);
+  if (!system) return system.error();
+  // The system's own switches and limits, as prepare_scene() set them for the device.
+  return boot::SceneBenchmark::Step([&scene, s = *system, effect = (*system)->receiver_effect()] {
+    return lighting::update_receivers(scene.root(), effect, s->settings());
+  });
+}
+
+Result<boot::SceneBenchmark::Step> lighting_frame(engine::Scene& scene, render::Device& device) {
+  auto system = lighting_system_of(scene);
+  if (!system) return system.error();
+  // The scene's frames so far have made the shadow map and the meshes' buffers: this is the
+  // steady frame's work, as the director asks it before the cameras are collected.
+  return boot::SceneBenchmark::Step([&device, s = *system] { return s->prepare_render(device); });
+}
+
+}  // namespace
+
+lighting::LightingSystem* find_lighting_system(engine::Scene& scene) {
+  engine::Node* node = scene.find(kLightingSystemPath);
+  return node ? node->get_component<lighting::LightingSystem>() : nullptr;
+}
+
+boot::Application demo_application() {
+  boot::Application app;
+  app.register_classes = register_engine_classes;
+  app.add_bundle_classes = add_bundle_classes;
+  app.prepare_scene = prepare_scene;
+  app.benchmarks = {{"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}};
+  return app;
 }
 
 }  // namespace orvanta::app

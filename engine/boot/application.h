@@ -1,0 +1,52 @@
+// Application: what a program built on the engine plugs into the engine host (engine_host.h).
+// The engine knows nothing of any application; a program fills this struct in its own folder and
+// hands it to the platform's start-up (the page's engine module, the native engine).
+//
+//   register_classes     engine-side classes its scenes stand on (colliders and the like)
+//   add_bundle_classes   the component classes its bundles may make known, by class id
+//   prepare_scene        adjustments a loaded scene needs for the device it will run on
+//   install_frame_steps  its own per-frame work, added to the director once at start-up
+//   benchmarks           named measurements over the running scene (make bench)
+//
+// Every hook may be left empty. What it does not do: own anything; the host calls the hooks and
+// keeps nothing of them but the functions.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+
+namespace orvanta::engine {
+class ClassRegistry;
+class Director;
+class Scene;
+}  // namespace orvanta::engine
+namespace orvanta::loader {
+class BundleClassCatalogue;
+}
+namespace orvanta::render {
+struct Capabilities;
+class Device;
+}  // namespace orvanta::render
+
+namespace orvanta::boot {
+
+// One named measurement over the running scene. prepare() finds what it measures and returns the
+// step to time (called `iterations` times in a row), or says why the scene cannot be measured.
+struct SceneBenchmark {
+  using Step = std::function<Status()>;
+  std::string name;
+  std::function<Result<Step>(engine::Scene& scene, render::Device& device)> prepare;
+};
+
+struct Application {
+  std::function<void(engine::ClassRegistry& classes)> register_classes;
+  std::function<void(loader::BundleClassCatalogue& catalogue)> add_bundle_classes;
+  std::function<void(engine::Scene& scene, const render::Capabilities& caps)> prepare_scene;
+  std::function<void(engine::Director& director)> install_frame_steps;
+  std::vector<SceneBenchmark> benchmarks;
+};
+
+}  // namespace orvanta::boot

@@ -1,0 +1,238 @@
+#include "engine/boot/engine_host.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "engine/loader/builtin_check.h"
+#include "engine/renderers/camera.h"
+#include "engine/renderers/renderer_classes.h"
+#include "engine/ui/ui_classes.h"
+#include "engine/ui/ui_layout.h"
+
+namespace orvanta::boot {
+namespace {
+
+// The scene's enabled cameras as pointer input sees them, in drawing order (ascending priority).
+void collect_input_cameras(const engine::Node& node, std::vector<std::pair<int, engine::OrthoCamera>>& out) {
+  if (!node.active_in_hierarchy()) return;
+  for (const auto* camera : node.get_components<engine::Camera>())
+    if (camera->enabled_in_hierarchy()) out.emplace_back(camera->priority(), camera->input_camera());
+  for (const engine::Node* child : node.children()) collect_input_cameras(*child, out);
+}
+
+}  // namespace
+
+EngineHost::EngineHost(PlatformServices platform, Application application)
+    : platform_(std::move(platform)), application_(std::move(application)) {
+  if (platform_.console) previous_console_ = engine::set_console_output(platform_.console);
+}
+
+EngineHost::~EngineHost() {
+  director_.end_scene();
+  scene_renderer_.reset();
+  assets_.reset();
+  pipeline_.reset();
+  view_.reset();
+  device_.reset();
+  if (platform_.console) engine::set_console_output(std::move(previous_console_));
+}
+
+Status EngineHost::boot(std::string_view settings_json, int window_width, int window_height) {
+  if (device_) return Error{"engine: started twice"};
+  auto settings = loader::parse_settings(settings_json);
+  if (!settings) return settings.error();
+  settings_ = std::move(*settings);
+  if (settings_.webgl_antialias)
+    return Error{"settings: engine.macros.ENABLE_WEBGL_ANTIALIAS true is not supported: the lighting reads exact "
+                 "texels, so the drawing surface is single-sampled"};
+
+  auto device = render::Device::create(platform_.caps);
+  if (!device) return Error{"engine: " + device.message()};
+  device_ = std::move(*device);
+  device_->set_window_size(window_width, window_height);
+  pipeline_ = std::make_unique<render::RenderPipeline>(*device_);
+  assets_ = std::make_unique<loader::AssetLibrary>(device_.get());
+
+  for (const loader::CustomLayer& layer : settings_.custom_layers)
+    if (Status s = layers_.add_custom(layer.name, layer.bit); !s)
+      return Error{"settings: engine.customLayers: " + s.message()};
+
+  engine::register_ui_classes(classes_);
+  engine::register_renderer_classes(classes_);
+  if (application_.register_classes) application_.register_classes(classes_);
+  if (application_.add_bundle_classes) application_.add_bundle_classes(bundle_classes_);
+
+  view_ = std::make_unique<engine::View>(settings_.design, glm::vec2(window_width, window_height));
+  engine::install_ui_layout(director_, *view_);
+  return {};
+}
+
+Status EngineHost::read_effect_settings(std::span<const std::uint8_t> bytes) {
+  auto parsed = loader::parse_effect_settings(bytes);
+  if (!parsed) return parsed.error();
+  effect_settings_ = std::move(*parsed);
+  effect_settings_read_ = true;
+  return {};
+}
+
+Result<const loader::BundleConfig*> EngineHost::add_bundle(std::string_view name, std::string_view config_json) {
+  if (!assets_) return Error{"bundle " + std::string(name) + ": loaded before the engine started"};
+  return assets_->add_bundle(name, config_json);
+}
+
+Status EngineHost::add_pack(std::string_view bundle, std::string_view pack_json) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  return assets_->add_pack(bundle, pack_json);
+}
+
+Status EngineHost::add_image(std::string_view bundle, std::string_view uuid, int width, int height,
+                             std::vector<std::uint8_t> rgba) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  return assets_->add_image(bundle, uuid, width, height, std::move(rgba));
+}
+
+Status EngineHost::add_font(std::string_view bundle, std::string_view uuid, std::string family) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  return assets_->add_font(bundle, uuid, std::move(family));
+}
+
+Status EngineHost::add_text(std::string_view bundle, std::string_view uuid, std::string text) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  return assets_->add_text(bundle, uuid, std::move(text));
+}
+
+Status EngineHost::finish_bundle(std::string_view bundle) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  if (Status s = assets_->finish_bundle(bundle); !s) return s;
+  if (bundle != "internal") return {};
+  if (!effect_settings_read_) return Error{"effect.bin: not read before bundle internal"};
+  return loader::check_builtin_bundle(*assets_, settings_, effect_settings_);
+}
+
+Status EngineHost::make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids) {
+  if (!device_) return Error{"bundle " + std::string(bundle) + ": classes before the engine started"};
+  return bundle_classes_.make_known(bundle, class_ids, classes_);
+}
+
+Status EngineHost::prepare_renderer() {
+  if (!assets_ || !assets_->ready("internal")) return Error{"scene renderer: bundle internal is not loaded"};
+  if (scene_renderer_) return Error{"scene renderer: prepared twice"};
+  const auto* material_entry = effect_settings_.find(loader::effect_roles::kSpriteMaterial);
+  auto material = material_entry ? assets_->find_as<loader::MaterialAsset>(material_entry->uuid) : nullptr;
+  if (!material) return Error{"effect.bin: names no sprite material that bundle internal holds"};
+  {
+    render::MaterialInstance instance(material->material());
+    if (auto program = instance.prepare(*device_, 0); !program)
+      return Error{"built-in material " + material->name() + ": " + program.message()};
+  }
+
+  auto renderer = engine::SceneRenderer::create(*device_, platform_.text, &material->material());
+  if (!renderer) return Error{"scene renderer: " + renderer.message()};
+  scene_renderer_ = std::move(*renderer);
+  director_.add_step(engine::FrameStage::Render, [this](engine::Director&, float) { clear_window(); });
+  scene_renderer_->install(director_, view_.get());
+  if (application_.install_frame_steps) application_.install_frame_steps(director_);
+  return {};
+}
+
+Status EngineHost::check_scene(std::string_view url) const {
+  if (url.empty()) return Error{"settings: launch.launchScene is empty: there is no scene to run"};
+  if (!assets_ || !assets_->has_scene(url))
+    return Error{"scene \"" + std::string(url) + "\": no loaded bundle registers it"};
+  return {};
+}
+
+Result<std::unique_ptr<engine::Scene>> EngineHost::load_scene(std::string_view url) const {
+  if (Status s = check_scene(url); !s) return s.error();
+  auto scene = assets_->load_scene(url, classes_);
+  if (scene && application_.prepare_scene) application_.prepare_scene(**scene, device_->caps());
+  return scene;
+}
+
+void EngineHost::run(std::unique_ptr<engine::Scene> scene) {
+  director_.run_scene(std::move(scene));
+  pointers_.release_all();
+}
+
+Status EngineHost::tick(float dt) {
+  director_.tick(dt);
+  if (!scene_renderer_) return Error{"engine: a frame before the scene renderer was prepared"};
+  return scene_renderer_->last_status();
+}
+
+void EngineHost::resize(int width, int height) {
+  if (!device_ || width <= 0 || height <= 0) return;
+  device_->set_window_size(width, height);
+  view_->resize(glm::vec2(width, height));
+}
+
+bool EngineHost::pointer(int phase, int pointer_id, glm::vec2 position) {
+  engine::Scene* scene = director_.scene();
+  if (!scene || !view_) return false;
+  engine::PointerScene input;
+  input.root = &scene->root();
+  input.fit = view_->fit();
+  std::vector<std::pair<int, engine::OrthoCamera>> cameras;
+  collect_input_cameras(scene->root(), cameras);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& c : cameras) input.cameras.push_back(c.second);
+  const auto p = phase == 0 ? engine::PointerPhase::Down : phase == 1 ? engine::PointerPhase::Move
+                                                                       : engine::PointerPhase::Up;
+  return pointers_.dispatch(input, p, pointer_id, position);
+}
+
+Result<double> EngineHost::time_steps(int iterations, const SceneBenchmark::Step& step) const {
+  if (!platform_.now_ms) return Error{"engine: benchmarks need the platform's clock"};
+  const int n = std::max(iterations, 1);
+  const double t0 = platform_.now_ms();
+  for (int i = 0; i < n; ++i)
+    if (Status s = step(); !s) return s.error();
+  return (platform_.now_ms() - t0) / n;
+}
+
+Result<double> EngineHost::bench_scene_load(std::string_view url, int iterations) {
+  if (!director_.scene()) return Error{"engine: benchmarks need the running scene"};
+  if (!platform_.now_ms) return Error{"engine: benchmarks need the platform's clock"};
+  // Only the load is timed; dropping the scene is not.
+  double total = 0;
+  const int n = std::max(iterations, 1);
+  for (int i = 0; i < n; ++i) {
+    const double t0 = platform_.now_ms();
+    auto scene = assets_->load_scene(url, classes_);
+    total += platform_.now_ms() - t0;
+    if (!scene) return scene.error();
+  }
+  return total / n;
+}
+
+Result<double> EngineHost::bench_frames(int frames) {
+  if (!director_.scene()) return Error{"engine: benchmarks need the running scene"};
+  if (!platform_.now_ms) return Error{"engine: benchmarks need the platform's clock"};
+  const int n = std::max(frames, 1);
+  const double t0 = platform_.now_ms();
+  for (int i = 0; i < n; ++i) director_.tick(1.0f / 60);
+  // A browser may defer GL work past finish(); reading a pixel back waits for all of it.
+  if (auto pixel = device_->read_pixels({}, {0, 0, 1, 1}); !pixel) return pixel.error();
+  return (platform_.now_ms() - t0) / n;
+}
+
+Result<double> EngineHost::bench_application(std::string_view name, int iterations) {
+  engine::Scene* scene = director_.scene();
+  if (!scene) return Error{"engine: benchmarks need the running scene"};
+  const auto it = std::find_if(application_.benchmarks.begin(), application_.benchmarks.end(),
+                               [&](const SceneBenchmark& b) { return b.name == name; });
+  if (it == application_.benchmarks.end()) return Error{"engine: no benchmark \"" + std::string(name) + "\""};
+  auto step = it->prepare(*scene, *device_);
+  if (!step) return step.error();
+  return time_steps(iterations, *step);
+}
+
+void EngineHost::clear_window() {
+  // The window starts each frame opaque black; the scene's cameras then clear as they say.
+  const auto [w, h] = device_->target_size({});
+  device_->bind_target({}, {0, 0, w, h});
+  device_->clear({render::kClearColorBit | render::kClearDepthBit | render::kClearStencilBit, {0, 0, 0, 1}},
+                 {0, 0, w, h});
+}
+
+}  // namespace orvanta::boot

@@ -1,0 +1,31 @@
+// PlatformServices: what a platform (engine/platform/web, engine/platform/native) supplies to the
+// engine host beside its GL context: the capabilities of that context, the text rasteriser, a
+// clock and the console.
+//
+//   caps     what the current GL context offers (WebGL 2 or 1 / GLES 3 in the 3.00 or 1.00 form);
+//            the context itself must be current on this thread for the host's whole life
+//   text     draws label text; must outlive the host (null: labels report an error)
+//   now_ms   a monotonic clock in milliseconds, for the benchmarks (empty: they cannot run)
+//   console  where console lines go (engine/core/console.h); empty keeps the default,
+//            standard error
+#pragma once
+
+#include <functional>
+
+#include "engine/core/console.h"
+#include "engine/render/capabilities.h"
+
+namespace orvanta::engine {
+class TextRasterizer;
+}
+
+namespace orvanta::boot {
+
+struct PlatformServices {
+  render::Capabilities caps;
+  engine::TextRasterizer* text = nullptr;
+  std::function<double()> now_ms;
+  engine::ConsoleSink console;
+};
+
+}  // namespace orvanta::boot
