@@ -178,5 +178,39 @@ TEST(SceneLoadErrors, UndamagedReferencesLoad) {
   EXPECT_TRUE(loaded) << loaded.message();
 }
 
+// Nodes nested `depth` deep, each the only child of the one before; a bracket-laden name shows
+// that brackets inside strings are not nesting.
+std::string nested_nodes(int depth) {
+  std::string open, close;
+  for (int i = 0; i < depth; ++i) {
+    open += R"({"name": "n[{", "children": [)";
+    close += "]}";
+  }
+  return with_nodes("[" + open + close + "]");
+}
+
+// Nesting is bounded before anything recurses over the document: far too deep a scene is refused
+// where its nesting passes the limit, not by a stack overflow; a deep but reasonable one loads,
+// saves and loads again.
+TEST(SceneLoadErrors, NestingIsBounded) {
+  ClassRegistry classes;
+  testing::register_test_classes(classes);
+  auto refused = load_scene(nested_nodes(20000), classes, nullptr);
+  ASSERT_FALSE(refused);
+  // The scene's own object and its node list take two levels; each node two more.
+  const std::size_t column = std::string(R"({"format": "orvanta.scene", "version": 1, "name": "S", "nodes": [)").size() +
+                             255 * std::string(R"({"name": "n[{", "children": [)").size() + 1;
+  EXPECT_EQ(refused.message(),
+            "scene: JSON nested deeper than 512 levels at line 1, column " + std::to_string(column));
+
+  auto loaded = load_scene(nested_nodes(200), classes, nullptr);
+  ASSERT_TRUE(loaded) << loaded.message();
+  auto saved = save_scene(**loaded, classes);
+  ASSERT_TRUE(saved) << saved.message();
+  auto again = load_scene(*saved, classes, nullptr);
+  ASSERT_TRUE(again) << again.message();
+  EXPECT_EQ(*save_scene(**again, classes), *saved);
+}
+
 }  // namespace
 }  // namespace orvanta::engine

@@ -50,6 +50,7 @@ TEST(BundleConfig, RefusesMistakes) {
     std::string error;
   } cases[] = {
       {"<!DOCTYPE html><html></html>", w + ": not JSON (line 1, column 1)"},
+      {"{\"a\":\n" + std::string(100000, '['), w + ": nested deeper than 512 levels (line 2, column 512)"},
       {replaced(kMain, "\"orvanta.bundle\"", "\"other\""), w + ": format: expected \"orvanta.bundle\", got \"other\""},
       {replaced(kMain, "\"version\": 1", "\"version\": 2"), w + ": version: version 2 is not supported (only 1)"},
       {replaced(kMain, "\"name\": \"main\"", "\"name\": \"internal\""), w + ": name: expected \"main\", got \"internal\""},

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace orvanta::engine::detail {
@@ -135,13 +136,11 @@ void write(const Json& json, std::size_t indent, std::size_t column, std::string
 
 }  // namespace
 
-TextLocation json_error_location(std::string_view text) {
-  ErrorPosition sax;
-  Json::sax_parse(text.begin(), text.end(), &sax);
-  // The parser reports the position just past the offending character.
-  const std::size_t at = sax.position == 0 ? 0 : std::min(sax.position - 1, text.size());
+namespace {
+
+TextLocation location_of(std::string_view text, std::size_t at) {
   TextLocation where;
-  for (std::size_t i = 0; i < at; ++i) {
+  for (std::size_t i = 0; i < at && i < text.size(); ++i) {
     if (text[i] == '\n') {
       ++where.line;
       where.column = 1;
@@ -152,7 +151,41 @@ TextLocation json_error_location(std::string_view text) {
   return where;
 }
 
+}  // namespace
+
+TextLocation json_error_location(std::string_view text) {
+  ErrorPosition sax;
+  Json::sax_parse(text.begin(), text.end(), &sax);
+  // The parser reports the position just past the offending character.
+  return location_of(text, sax.position == 0 ? 0 : sax.position - 1);
+}
+
+std::optional<TextLocation> json_nesting_past_limit(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;  // the escaped character cannot end the string
+      } else if (c == '"') {
+        in_string = false;
+      }
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxJsonDepth) return location_of(text, i);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 Result<Json> parse_json(std::string_view text) {
+  if (const auto deep = json_nesting_past_limit(text))
+    return Error{"JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels at line " +
+                 std::to_string(deep->line) + ", column " + std::to_string(deep->column)};
   Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (!json.is_discarded()) return json;
   const TextLocation where = json_error_location(text);

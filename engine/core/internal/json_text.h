@@ -3,6 +3,8 @@
 // scene reader and writer include this; it brings in nlohmann-json, so keep it out of headers.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,14 @@ namespace orvanta::engine::detail {
 // Objects keep their key order: the scene format writes fields in declaration order.
 using Json = nlohmann::ordered_json;
 
-// Parses JSON text; the error reads "invalid JSON at line 3, column 14".
+// The deepest nesting of lists and objects that any reader takes. Everything that walks a
+// document recurses over it (the scene reader over nodes, the writer's layout, the quoting of
+// values), so a bound here bounds the stack in both builds: 512 levels hold scenes some 250 nodes
+// deep, far past what an editor writes.
+inline constexpr std::size_t kMaxJsonDepth = 512;
+
+// Parses JSON text; the error reads "invalid JSON at line 3, column 14", or for a document
+// nested past kMaxJsonDepth "JSON nested deeper than 512 levels at line 3, column 14".
 Result<Json> parse_json(std::string_view text);
 
 // Where a JSON parser first refuses `text`: line and column from 1, columns counting characters.
@@ -24,6 +33,11 @@ struct TextLocation {
   std::size_t column = 1;
 };
 TextLocation json_error_location(std::string_view text);
+
+// Where `text` first opens a list or object past kMaxJsonDepth (the bracket's place), or nothing.
+// Reads the text as JSON's lexical rules do (brackets inside strings do not count), whether or
+// not the rest of it is valid.
+std::optional<TextLocation> json_nesting_past_limit(std::string_view text);
 
 // The scene format's layout: two-space indentation, one key per line; a list or object whose
 // values are plain (numbers, strings, reference objects such as {"__node__": ...}, lists of

@@ -15,6 +15,9 @@ const Json& empty_object() {
 }  // namespace
 
 Result<Json> parse_document(std::string_view text, std::string_view what) {
+  if (const auto deep = engine::detail::json_nesting_past_limit(text))
+    return Error{std::string(what) + ": nested deeper than " + std::to_string(engine::detail::kMaxJsonDepth) +
+                 " levels (line " + std::to_string(deep->line) + ", column " + std::to_string(deep->column) + ")"};
   Json json = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (!json.is_discarded()) return json;
   const engine::detail::TextLocation where = engine::detail::json_error_location(text);
