@@ -22,7 +22,8 @@ Rule base_rule(UniformType type) {
   return {0, 0};
 }
 
-uint32_t round_up(uint32_t value, uint32_t align) { return (value + align - 1) / align * align; }
+// In 64 bits: no declared size can wrap it.
+uint64_t round_up(uint64_t value, uint64_t align) { return (value + align - 1) / align * align; }
 
 }  // namespace
 
@@ -36,7 +37,7 @@ const BlockMember* BlockLayout::find(std::string_view member) const {
 Result<BlockLayout> layout_std140(std::string name, std::span<const UniformDecl> members) {
   BlockLayout layout;
   layout.name = std::move(name);
-  uint32_t offset = 0;
+  uint64_t offset = 0;
   for (const UniformDecl& decl : members) {
     if (decl.type == UniformType::Sampler2D) {
       return Error{ErrorCode::ParseError,
@@ -47,21 +48,27 @@ Result<BlockLayout> layout_std140(std::string name, std::span<const UniformDecl>
     m.name = decl.name;
     m.type = decl.type;
     m.array_size = decl.array_size;
+    uint64_t start = 0, size = 0;
     if (decl.array_size > 0) {
       // Arrays: every element is aligned and padded to a vec4.
-      m.array_stride = round_up(rule.size, 16);
-      m.offset = round_up(offset, 16);
-      m.size = m.array_stride * decl.array_size;
+      m.array_stride = static_cast<uint32_t>(round_up(rule.size, 16));
+      start = round_up(offset, 16);
+      size = uint64_t{m.array_stride} * decl.array_size;
     } else {
-      m.offset = round_up(offset, rule.align);
-      m.size = rule.size;
+      start = round_up(offset, rule.align);
+      size = rule.size;
     }
-    offset = m.offset + m.size;
+    if (start + size > kMaxBlockSize)
+      return Error{ErrorCode::OutOfRange, "uniform block '" + layout.name + "' is larger than " +
+                                              std::to_string(kMaxBlockSize) + " bytes at '" + decl.name + "'"};
+    m.offset = static_cast<uint32_t>(start);
+    m.size = static_cast<uint32_t>(size);
+    offset = start + size;
     // The member after an array or a matrix starts on a vec4 boundary.
     if (decl.array_size > 0 || decl.type == UniformType::Mat4) offset = round_up(offset, 16);
     layout.members.push_back(std::move(m));
   }
-  layout.size = round_up(offset, 16);
+  layout.size = static_cast<uint32_t>(round_up(offset, 16));
   return layout;
 }
 

@@ -16,6 +16,10 @@
 
 namespace orvanta::render {
 
+// The largest block laid out, in bytes: far past what any GL context takes (16 to 64 KiB), and
+// small enough that offsets, sizes and the bytes kept for a block never wrap or exhaust memory.
+inline constexpr uint32_t kMaxBlockSize = 1u << 20;
+
 // One member as declared: `vec4 name[array_size];` (array_size 0 = not an array).
 struct UniformDecl {
   std::string name;

@@ -141,6 +141,31 @@ TEST(Std140, RefusesSamplers) {
   EXPECT_EQ(layout.message(), "uniform block 'B' cannot hold the sampler 'tex'");
 }
 
+// Declared sizes that do not fit are refused, never wrapped into overlapping members: 2^28 vec4
+// elements are 2^32 bytes, which 32-bit arithmetic takes for 0.
+TEST(Std140, RefusesBlocksTooLargeToLayOut) {
+  const struct {
+    std::vector<UniformDecl> members;
+    const char* error;
+  } cases[] = {
+      {{{"a", UniformType::Vec4, 268435456, 1}, {"b", UniformType::Float, 0, 2}},
+       "uniform block 'B' is larger than 1048576 bytes at 'a'"},
+      {{{"a", UniformType::Mat4, 0xFFFFFFFFu, 1}}, "uniform block 'B' is larger than 1048576 bytes at 'a'"},
+      {{{"a", UniformType::Vec4, 65536, 1}, {"b", UniformType::Float, 0, 2}},
+       "uniform block 'B' is larger than 1048576 bytes at 'b'"},
+  };
+  for (const auto& c : cases) {
+    auto layout = layout_std140("B", c.members);
+    ASSERT_FALSE(layout.ok()) << c.error;
+    EXPECT_EQ(layout.message(), c.error);
+    EXPECT_EQ(layout.code(), ErrorCode::OutOfRange);
+  }
+  const UniformDecl largest[] = {{"a", UniformType::Vec4, 65536, 1}};
+  auto layout = layout_std140("B", largest);
+  ASSERT_TRUE(layout.ok()) << layout.message();
+  EXPECT_EQ(layout->size, kMaxBlockSize);
+}
+
 // The driver must agree with every offset and size above (3.00 form only: 1.00 has no blocks).
 using Std140Driver = testing::GpuTest;
 
