@@ -555,7 +555,7 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
       section_line = line_no;
       continue;
     }
-    if (key == "@end") return fail(line_no, "@end without @shader");
+    if (key == "@end") return fail(line_no, "@end without @shader or @chunk");
     if (key == "effect") {
       if (!args(1, 1)) return bad_args("effect NAME");
       if (!effect.name.empty()) return fail(line_no, "the effect is already named");

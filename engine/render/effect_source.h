@@ -1,9 +1,10 @@
 // The effect source format (".effect" files) and its parser. Pure text work: no GL, so the
 // build-time packer, the lighting code and tests read effects without a context.
 //
-// One file per effect. Outside shader sections a file is lines of `keyword arguments`; blank
-// lines are skipped and `#` starts a comment. Shader sections hold raw GLSL between a line
+// One file per effect. Outside sections a file is lines of `keyword arguments`; blank lines are
+// skipped and `#` starts a comment. Shader sections hold raw GLSL between a line
 // `@shader NAME FORM` and a line `@end`; every shader needs both forms, `glsl300` and `glsl100`.
+// Chunk sections (`@chunk NAME` ... `@end`, below) hold GLSL that shader sections include.
 //
 //     effect light-shadow-mesh             the effect's name (first directive)
 //     technique default                    starts a technique (index 0, 1 ... in file order)

@@ -281,6 +281,8 @@ const BadCase kBadCases[] = {
     {"chunk without @end", "@chunk id-range\nbool inRange(float id) { return id >= 0.0; }\n@end\n",
      "@chunk id-range # HERE\nbool inRange(float id) { return id >= 0.0; }\n", "t.effect:{line}: @chunk 'id-range' has no @end",
      kChunked},
+    {"@end outside a section", "@chunk id-range\n", "@end # HERE\n@chunk id-range\n", "t.effect:{line}: @end without @shader or @chunk",
+     kChunked},
     {"chunk no shader includes", "@chunk id-range\n", "@chunk spare # HERE\nfloat spare() { return 1.0; }\n@end\n@chunk id-range\n",
      "t.effect:{line}: chunk 'spare' is not included by any shader", kChunked},
     {"declaration error inside a chunk", "uniform vec4 tint;", "uniform mat3 rotation; // HERE",
