@@ -128,12 +128,14 @@ inline constexpr std::array<const char*, 4> kAttributeNames = {"a_position", "a_
                                                                 "a_color2"};
 
 // Where a stage's source came from, so that GL's log lines can be given as file lines.
-// File line = GLSL line − prepended_lines + first_line − 1.
+// Source line = GLSL line − prepended_lines; file line = file_lines[source line − 1] where
+// file_lines is given, else source line + first_line − 1 (detail::source_file_line).
 struct ShaderOrigin {
   std::string file;         // e.g. "light-receiver.effect"
   int first_line = 1;       // file line of the source's first line
   int prepended_lines = 0;  // lines the engine put before the source (#version, #defines)
   std::string context;      // e.g. "sprite-fs (GLSL 3.00, technique 0 pass 0, macros USE_LOCAL)"
+  std::vector<int> file_lines{};  // file line of each source line, for sources made of several pieces
 };
 
 struct ProgramDesc {

@@ -233,6 +233,26 @@ TEST_P(DeviceTest, CompileErrorsNameTheEffectFileLineAndPass) {
   EXPECT_EQ(effect->cached_program_count(), 1u);
 }
 
+TEST_P(DeviceTest, CompileErrorsInAChunkNameTheChunksLine) {
+  std::string text = kSolidEffect;
+  // Both forms' fragment shaders include a chunk whose third line is broken.
+  for (const std::string good : {"void main() { cc_FragColor = tint; }", "void main() { gl_FragColor = tint; }"}) {
+    text.replace(text.find(good), good.size(), "#include <shade>\n" + good);
+  }
+  text += "@chunk shade\nvec4 shade(vec4 c) {\n  return c;\n  return c * undefined_thing;\n}\n@end\n";
+  auto effect = parse(text, "broken.effect");
+  ASSERT_TRUE(effect);
+
+  const size_t at = text.find("return c * undefined_thing");
+  const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+  const std::string expected_prefix = "broken.effect:" + std::to_string(line) + ": shader 'solid-fs' (" +
+                                      shader_form_name(form()) + ", technique 'default' pass 0): ";
+  auto program = effect->program(device(), 0, 0, 0);
+  ASSERT_FALSE(program.ok());
+  EXPECT_EQ(program.code(), ErrorCode::CompileError);
+  EXPECT_EQ(program.message().substr(0, expected_prefix.size()), expected_prefix) << program.message();
+}
+
 TEST_P(DeviceTest, DestroyedHandlesStayInvalidWhenTheirSlotIsReused) {
   const uint8_t red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
   auto first = device().create_texture({2, 2, Filter::Nearest, Wrap::Clamp}, red);

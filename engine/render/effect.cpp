@@ -95,8 +95,10 @@ Result<std::unique_ptr<PassProgram>> Effect::build(Device& device, int technique
   ProgramDesc pd;
   pd.vertex_source = stage_source(form, technique, pass_index, ShaderStage::Vertex, macros);
   pd.fragment_source = stage_source(form, technique, pass_index, ShaderStage::Fragment, macros);
-  pd.vertex_origin = {desc_.file, v3 ? vs->line300 : vs->line100, prepended, "shader '" + vs->name + "' (" + where + ")"};
-  pd.fragment_origin = {desc_.file, v3 ? fs->line300 : fs->line100, prepended, "shader '" + fs->name + "' (" + where + ")"};
+  pd.vertex_origin = {desc_.file, v3 ? vs->line300 : vs->line100, prepended, "shader '" + vs->name + "' (" + where + ")",
+                      v3 ? vs->file_lines300 : vs->file_lines100};
+  pd.fragment_origin = {desc_.file, v3 ? fs->line300 : fs->line100, prepended, "shader '" + fs->name + "' (" + where + ")",
+                        v3 ? fs->file_lines300 : fs->file_lines100};
   auto handle = device.create_program(pd);
   if (!handle) return handle.error();
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/render/detail/glsl_scan.h"
+#include "engine/render/detail/shader_log.h"
 #include "engine/render/detail/uniform_storage.h"
 
 namespace orvanta::render {
@@ -120,6 +121,50 @@ const BuiltinUniform* find_builtin(std::string_view name) {
 
 bool starts_with_cc(std::string_view name) { return name.substr(0, 3) == "cc_"; }
 
+bool is_chunk_name(std::string_view w) {
+  if (w.empty()) return false;
+  for (char c : w) {
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.')) return false;
+  }
+  return true;
+}
+
+size_t skip_blanks(std::string_view line, size_t i) {
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+  return i;
+}
+
+enum class IncludeLine { No, Yes, Malformed };
+
+// Whether `line` is an #include line; `name` gets the chunk's name when it is well formed.
+IncludeLine read_include(std::string_view line, std::string_view& name) {
+  size_t i = skip_blanks(line, 0);
+  if (i >= line.size() || line[i] != '#') return IncludeLine::No;
+  i = skip_blanks(line, i + 1);
+  if (line.substr(i, 7) != "include") return IncludeLine::No;
+  i += 7;
+  // "#includes" or "#include_x" is some other directive, left to the GLSL compiler.
+  if (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_')) return IncludeLine::No;
+  i = skip_blanks(line, i);
+  if (i >= line.size() || line[i] != '<') return IncludeLine::Malformed;
+  const size_t close = line.find('>', i + 1);
+  if (close == std::string_view::npos) return IncludeLine::Malformed;
+  name = line.substr(i + 1, close - i - 1);
+  if (!is_chunk_name(name)) return IncludeLine::Malformed;
+  i = skip_blanks(line, close + 1);
+  if (i < line.size() && line.substr(i, 2) != "//") return IncludeLine::Malformed;
+  return IncludeLine::Yes;
+}
+
+// A named piece of GLSL that shader sections (and other chunks) include.
+struct Chunk {
+  std::string name;
+  std::string text;
+  int first_line = 0;  // file line of the text's first line
+  int line = 0;        // file line of its @chunk
+  bool used = false;   // included, directly or through other chunks, by a shader section
+};
+
 // One parsed GLSL source with where it came from.
 struct Source {
   const char* stage;  // "vertex" / "fragment"
@@ -127,6 +172,7 @@ struct Source {
   ShaderForm form;
   const std::string& text() const { return form == ShaderForm::Glsl300 ? section->glsl300 : section->glsl100; }
   int first_line() const { return form == ShaderForm::Glsl300 ? section->line300 : section->line100; }
+  int file_line(int source_line) const { return section->file_line(form, source_line); }
   std::string where() const {
     return "shader '" + section->name + "' (" + shader_form_name(form) + ")";
   }
@@ -172,19 +218,17 @@ class Builder {
         int line = src.first_line();
         std::string text = m;
         if (m.rfind("line ", 0) == 0) {
-          const int n = std::atoi(m.c_str() + 5);
-          line = src.first_line() + n - 1;
+          line = src.file_line(std::atoi(m.c_str() + 5));
           text = m.substr(m.find(": ") + 2);
         }
         return error(line, src.where() + ": " + text);
       }
-      const int base = src.first_line() - 1;
       if (src.form == ShaderForm::Glsl100 && !decls->blocks.empty()) {
-        return error(base + decls->blocks[0].line,
+        return error(src.file_line(decls->blocks[0].line),
                      src.where() + ": GLSL 1.00 has no uniform blocks (block '" + decls->blocks[0].name + "')");
       }
       for (detail::BlockDecl& b : decls->blocks) {
-        const int line = base + b.line;
+        const int line = src.file_line(b.line);
         if (!b.std140) return error(line, src.where() + ": uniform block '" + b.name + "' must be layout(std140)");
         if (starts_with_cc(b.name)) return error(line, src.where() + ": block names starting with cc_ are reserved");
         bool found = false;
@@ -204,7 +248,7 @@ class Builder {
         }
       }
       for (UniformDecl& u : decls->uniforms) {
-        const int line = base + u.line;
+        const int line = src.file_line(u.line);
         if (starts_with_cc(u.name)) {
           const BuiltinUniform* b = find_builtin(u.name);
           if (!b) return error(line, src.where() + ": unknown built-in uniform '" + u.name + "'");
@@ -350,7 +394,63 @@ class Builder {
   std::string file_;
 };
 
+// Writes sources with their #include lines replaced by the chunks they name, and the file line of
+// every line written.
+class Expander {
+ public:
+  Expander(const Builder& builder, std::vector<Chunk>& chunks) : builder_(builder), chunks_(chunks) {}
+
+  // Appends `text`, whose first line is file line `first_line`, to `out` and its lines to `lines`.
+  Status expand(std::string_view text, int first_line, std::string& out, std::vector<int>& lines) {
+    int line_no = first_line;
+    for (size_t pos = 0; pos < text.size(); ++line_no) {
+      const size_t end = std::min(text.find('\n', pos), text.size());
+      const std::string_view line = text.substr(pos, end - pos);
+      pos = end + 1;
+      std::string_view name;
+      const IncludeLine kind = read_include(line, name);
+      if (kind == IncludeLine::Malformed) return builder_.error(line_no, "usage: #include <CHUNK>");
+      if (kind == IncludeLine::No) {
+        out.append(line);
+        out.push_back('\n');
+        lines.push_back(line_no);
+        continue;
+      }
+      Chunk* chunk = find(name);
+      if (!chunk) return builder_.error(line_no, "unknown chunk '" + std::string(name) + "'");
+      if (const auto open = std::find(open_.begin(), open_.end(), chunk); open != open_.end()) {
+        std::string cycle;
+        for (auto it = open; it != open_.end(); ++it) cycle += (*it)->name + " -> ";
+        return builder_.error(line_no, "chunk '" + chunk->name + "' includes itself (" + cycle + chunk->name + ")");
+      }
+      chunk->used = true;
+      open_.push_back(chunk);
+      Status expanded = expand(chunk->text, chunk->first_line, out, lines);
+      open_.pop_back();
+      if (!expanded) return expanded;
+    }
+    return {};
+  }
+
+ private:
+  Chunk* find(std::string_view name) {
+    for (Chunk& c : chunks_) {
+      if (c.name == name) return &c;
+    }
+    return nullptr;
+  }
+
+  const Builder& builder_;
+  std::vector<Chunk>& chunks_;
+  std::vector<const Chunk*> open_;  // the chunks being expanded, outermost first
+};
+
 }  // namespace
+
+int ShaderSectionDesc::file_line(ShaderForm form, int source_line) const {
+  return detail::source_file_line(form == ShaderForm::Glsl300 ? file_lines300 : file_lines100,
+                                  form == ShaderForm::Glsl300 ? line300 : line100, source_line);
+}
 
 int PassUniforms::find_uniform(std::string_view name) const {
   for (size_t i = 0; i < uniforms.size(); ++i) {
@@ -383,8 +483,15 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
   PassDesc* pass = nullptr;
   ShaderSectionDesc* section = nullptr;
   ShaderForm section_form = ShaderForm::Glsl300;
+  std::vector<Chunk> chunks;
+  Chunk* chunk = nullptr;  // the open @chunk section
   std::string section_text;
   int section_line = 0;
+
+  auto unclosed = [&] {
+    const std::string what = chunk ? "@chunk '" + chunk->name : "@shader '" + section->name;
+    return fail(section_line, what + "' has no @end");
+  };
 
   int line_no = 0;
   size_t pos = 0;
@@ -394,11 +501,19 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
     pos = end == std::string_view::npos ? text.size() + 1 : end + 1;
     ++line_no;
 
-    if (section) {
-      if (trim(line) == "@end") {
-        (section_form == ShaderForm::Glsl300 ? section->glsl300 : section->glsl100) = std::move(section_text);
+    if (section || chunk) {
+      const std::string t = trim(line);
+      // GLSL has no lines that start with '@': a section header here means the @end was left out.
+      if (t.rfind("@shader", 0) == 0 || t.rfind("@chunk", 0) == 0) return unclosed();
+      if (t == "@end") {
+        if (chunk) {
+          chunk->text = std::move(section_text);
+        } else {
+          (section_form == ShaderForm::Glsl300 ? section->glsl300 : section->glsl100) = std::move(section_text);
+        }
         section_text.clear();
         section = nullptr;
+        chunk = nullptr;
       } else {
         section_text.append(line);
         section_text.push_back('\n');
@@ -421,7 +536,7 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
         if (s.name == w[1]) section = &s;
       }
       if (!section) {
-        effect.shaders.push_back({std::string(w[1]), {}, {}, 0, 0});
+        effect.shaders.emplace_back().name = std::string(w[1]);
         section = &effect.shaders.back();
       }
       int& first = section_form == ShaderForm::Glsl300 ? section->line300 : section->line100;
@@ -430,7 +545,17 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
       section_line = line_no;
       continue;
     }
-    if (key == "@end") return fail(line_no, "@end without @shader");
+    if (key == "@chunk") {
+      if (!args(1, 1) || !is_chunk_name(w[1])) return bad_args("@chunk NAME");
+      for (const Chunk& c : chunks) {
+        if (c.name == w[1]) return fail(line_no, "chunk '" + c.name + "' is declared twice");
+      }
+      chunks.push_back({std::string(w[1]), {}, line_no + 1, line_no});
+      chunk = &chunks.back();
+      section_line = line_no;
+      continue;
+    }
+    if (key == "@end") return fail(line_no, "@end without @shader or @chunk");
     if (key == "effect") {
       if (!args(1, 1)) return bad_args("effect NAME");
       if (!effect.name.empty()) return fail(line_no, "the effect is already named");
@@ -545,15 +670,33 @@ Result<EffectDesc> parse_effect(std::string_view text, std::string_view file_nam
       return fail(line_no, "unknown directive '" + std::string(key) + "'");
     }
   }
-  if (section) return fail(section_line, "@shader '" + section->name + "' has no @end");
+  if (section || chunk) return unclosed();
   if (effect.name.empty()) return fail(1, "the file must start with 'effect NAME'");
   if (effect.techniques.empty()) return fail(line_no, "the effect has no technique");
+  // Chunks are expanded before anything reads the GLSL, so that its declarations count wherever
+  // they are written.
+  Expander expander(builder, chunks);
+  for (ShaderSectionDesc& s : effect.shaders) {
+    for (const ShaderForm form : {ShaderForm::Glsl300, ShaderForm::Glsl100}) {
+      const bool v3 = form == ShaderForm::Glsl300;
+      std::string& source = v3 ? s.glsl300 : s.glsl100;
+      std::string expanded;
+      std::vector<int>& lines = v3 ? s.file_lines300 : s.file_lines100;
+      if (Status st = expander.expand(source, v3 ? s.line300 : s.line100, expanded, lines); !st) return st.error();
+      source = std::move(expanded);
+    }
+  }
+  for (const Chunk& c : chunks) {
+    if (!c.used) return fail(c.line, "chunk '" + c.name + "' is not included by any shader");
+  }
   for (const ShaderSectionDesc& s : effect.shaders) {
     // The engine writes the #version line itself (it must be the very first line).
-    for (const auto& [source, first] : {std::pair{&s.glsl300, s.line300}, std::pair{&s.glsl100, s.line100}}) {
-      const size_t at = source->find_first_not_of(" \t\r\n");
-      if (at != std::string::npos && source->compare(at, 8, "#version") == 0) {
-        const int line = first + static_cast<int>(std::count(source->begin(), source->begin() + static_cast<long>(at), '\n'));
+    for (const ShaderForm form : {ShaderForm::Glsl300, ShaderForm::Glsl100}) {
+      const std::string& source = form == ShaderForm::Glsl300 ? s.glsl300 : s.glsl100;
+      const size_t at = source.find_first_not_of(" \t\r\n");
+      if (at != std::string::npos && source.compare(at, 8, "#version") == 0) {
+        const int lines_before = static_cast<int>(std::count(source.begin(), source.begin() + static_cast<long>(at), '\n'));
+        const int line = s.file_line(form, 1 + lines_before);
         return fail(line, "shader '" + s.name + "' must not declare #version: the engine adds it");
       }
     }

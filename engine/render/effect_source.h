@@ -1,9 +1,10 @@
 // The effect source format (".effect" files) and its parser. Pure text work: no GL, so the
 // build-time packer, the lighting code and tests read effects without a context.
 //
-// One file per effect. Outside shader sections a file is lines of `keyword arguments`; blank
-// lines are skipped and `#` starts a comment. Shader sections hold raw GLSL between a line
+// One file per effect. Outside sections a file is lines of `keyword arguments`; blank lines are
+// skipped and `#` starts a comment. Shader sections hold raw GLSL between a line
 // `@shader NAME FORM` and a line `@end`; every shader needs both forms, `glsl300` and `glsl100`.
+// Chunk sections (`@chunk NAME` ... `@end`, below) hold GLSL that shader sections include.
 //
 //     effect light-shadow-mesh             the effect's name (first directive)
 //     technique default                    starts a technique (index 0, 1 ... in file order)
@@ -25,6 +26,26 @@
 //     @shader mesh-vs glsl100              GLSL ES 1.00 source, without #version
 //     ...
 //     @end
+//
+// Code that both forms share is written once, as a chunk, and included where each form needs it:
+//
+//     @chunk shape-functions               GLSL text, named (letters, digits, '_', '-', '.')
+//     ...
+//     @end
+//     @shader mesh-fs glsl300
+//     ...                                  what only this form has
+//     #include <shape-functions>           replaced by the chunk's lines
+//     ...
+//     @end
+//
+// An `#include <NAME>` line (spaces allowed before and after `#`, a `//` comment after `>`) may
+// stand in any shader or chunk section, and chunks may include chunks. It is replaced by the
+// chunk's text as it stands, before anything reads the GLSL, wherever it is: under `#if 0` too (the
+// chunk's lines then sit under the same #if). There are no include guards: a chunk included twice
+// is there twice. Every chunk must be included somewhere; no chunk may include itself, directly or
+// through others. Chunks may be declared before or after the sections that include them. The
+// expanded source remembers the file line of each of its lines, so that messages about its
+// declarations and GL's compile errors name the line in the chunk.
 //
 // Factors: zero one src-color one-minus-src-color dst-color one-minus-dst-color src-alpha
 // one-minus-src-alpha dst-alpha one-minus-dst-alpha src-alpha-saturate; ops: add subtract
@@ -148,8 +169,13 @@ struct TechniqueDesc {
 
 struct ShaderSectionDesc {
   std::string name;
-  std::string glsl300, glsl100;
-  int line300 = 0, line100 = 0;  // file line of each source's first line (0: missing)
+  std::string glsl300, glsl100;  // with every #include expanded
+  int line300 = 0, line100 = 0;  // file line of each section's first line (0: missing)
+  std::vector<int> file_lines300, file_lines100;  // file line of each line of the source
+
+  // The file line of line `source_line` (from 1) of a form's source; past its end, counted on
+  // from its last line.
+  int file_line(ShaderForm form, int source_line) const;
 };
 
 struct EffectDesc {

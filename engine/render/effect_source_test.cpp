@@ -60,6 +60,47 @@ void main() { gl_FragColor = vec4(sourceId); }
 @end
 )";
 
+// Chunks shared by both forms: one included by the vertex stages, one by the fragment stages that
+// includes a third.
+constexpr const char* kChunked = R"(effect chunked
+technique default
+  pass
+    vertex mesh-vs
+    fragment mesh-fs
+    property tint vec4 1 1 1 1
+@chunk transform
+uniform mat4 cc_matViewProj;
+void main() { gl_Position = cc_matViewProj * vec4(a_position, 1.0); }
+@end
+@chunk bitmask
+uniform vec4 tint;
+#include <id-range>
+vec4 setBitmask(float id) { return inRange(id) ? tint : vec4(0.0); }
+@end
+@chunk id-range
+bool inRange(float id) { return id >= 0.0; }
+@end
+@shader mesh-vs glsl300
+in vec3 a_position;
+#include <transform>
+@end
+@shader mesh-vs glsl100
+attribute vec3 a_position;
+  #  include <transform>  // blanks and a comment
+@end
+@shader mesh-fs glsl300
+precision highp float;
+layout(location = 0) out vec4 cc_FragColor;
+#include <bitmask>
+void main() { cc_FragColor = setBitmask(1.0); }
+@end
+@shader mesh-fs glsl100
+precision highp float;
+#include <bitmask>
+void main() { gl_FragColor = setBitmask(1.0); }
+@end
+)";
+
 float float_at(const std::vector<std::byte>& bytes, uint32_t offset) {
   float v;
   std::memcpy(&v, bytes.data() + offset, 4);
@@ -118,6 +159,35 @@ TEST(EffectSource, ReadsPassStateMacrosPropertiesAndBlocks) {
   EXPECT_EQ(fs->glsl300.substr(0, 22), "precision highp float;");
 }
 
+TEST(EffectSource, ExpandsIncludesAndKeepsTheFileLineOfEveryLine) {
+  auto effect = parse_effect(kChunked, "t.effect");
+  ASSERT_TRUE(effect.ok()) << effect.message();
+  const ShaderSectionDesc* vs = effect->find_shader("mesh-vs");
+  const ShaderSectionDesc* fs = effect->find_shader("mesh-fs");
+  ASSERT_NE(vs, nullptr);
+  ASSERT_NE(fs, nullptr);
+  EXPECT_EQ(vs->glsl100,
+            "attribute vec3 a_position;\n"
+            "uniform mat4 cc_matViewProj;\n"
+            "void main() { gl_Position = cc_matViewProj * vec4(a_position, 1.0); }\n");
+  EXPECT_EQ(vs->file_lines100, (std::vector<int>{24, 8, 9}));
+  // Nested: bitmask's own #include is expanded in place.
+  EXPECT_EQ(fs->glsl300,
+            "precision highp float;\n"
+            "layout(location = 0) out vec4 cc_FragColor;\n"
+            "uniform vec4 tint;\n"
+            "bool inRange(float id) { return id >= 0.0; }\n"
+            "vec4 setBitmask(float id) { return inRange(id) ? tint : vec4(0.0); }\n"
+            "void main() { cc_FragColor = setBitmask(1.0); }\n");
+  EXPECT_EQ(fs->file_lines300, (std::vector<int>{28, 29, 12, 17, 14, 31}));
+  EXPECT_EQ(fs->file_line(ShaderForm::Glsl300, 7), 32);  // past the end: the @end line
+  // A uniform declared in a chunk belongs to both forms.
+  const PassUniforms& u = effect->techniques[0].passes[0].uniforms;
+  ASSERT_GE(u.find_uniform("tint"), 0);
+  EXPECT_TRUE(u.uniforms[static_cast<size_t>(u.find_uniform("tint"))].in_glsl300);
+  EXPECT_TRUE(u.uniforms[static_cast<size_t>(u.find_uniform("tint"))].in_glsl100);
+}
+
 TEST(EffectSource, ReadsEveryBlendFactorAndStateKeyword) {
   const std::string state = "    blend one one add\n    cull none\n    depth-test off\n";
   std::string text = kShadowLike;
@@ -143,6 +213,7 @@ struct BadCase {
   const char* find;     // text of the base effect to replace
   const char* replace;  // its replacement
   const char* message;  // expected, with {line}
+  const char* base = kShadowLike;
 };
 
 const BadCase kBadCases[] = {
@@ -189,13 +260,40 @@ const BadCase kBadCases[] = {
      "t.effect:{line}: shader 'mesh-fs' must not declare #version: the engine adds it"},
     {"section without @end", "void main() { gl_FragColor = vec4(sourceId); }\n@end\n",
      "void main() { gl_FragColor = vec4(sourceId); }\n", "t.effect:{line}: @shader 'mesh-fs' has no @end"},
+    // Chunks and #include.
+    {"unknown chunk", "#include <bitmask>\nvoid main() { gl_FragColor", "#include <bitmsk> // HERE\nvoid main() { gl_FragColor",
+     "t.effect:{line}: unknown chunk 'bitmsk'", kChunked},
+    {"chunk that includes itself", "bool inRange", "#include <id-range> // HERE\nbool inRange",
+     "t.effect:{line}: chunk 'id-range' includes itself (id-range -> id-range)", kChunked},
+    {"cycle through another chunk", "bool inRange", "#include <bitmask> // HERE\nbool inRange",
+     "t.effect:{line}: chunk 'bitmask' includes itself (bitmask -> id-range -> bitmask)", kChunked},
+    {"#include with quotes", "#include <id-range>", "#include \"id-range\" // HERE", "t.effect:{line}: usage: #include <CHUNK>",
+     kChunked},
+    {"#include without its '>'", "#include <id-range>", "#include <id-range // HERE", "t.effect:{line}: usage: #include <CHUNK>",
+     kChunked},
+    {"#include with text after the name", "#include <id-range>", "#include <id-range> tail // HERE",
+     "t.effect:{line}: usage: #include <CHUNK>", kChunked},
+    {"#include with an empty name", "#include <id-range>", "#include <> // HERE", "t.effect:{line}: usage: #include <CHUNK>",
+     kChunked},
+    {"chunk without a name", "@chunk id-range\n", "@chunk # HERE\n", "t.effect:{line}: usage: @chunk NAME", kChunked},
+    {"chunk declared twice", "@chunk id-range\n", "@chunk transform # HERE\n", "t.effect:{line}: chunk 'transform' is declared twice",
+     kChunked},
+    {"chunk without @end", "@chunk id-range\nbool inRange(float id) { return id >= 0.0; }\n@end\n",
+     "@chunk id-range # HERE\nbool inRange(float id) { return id >= 0.0; }\n", "t.effect:{line}: @chunk 'id-range' has no @end",
+     kChunked},
+    {"@end outside a section", "@chunk id-range\n", "@end # HERE\n@chunk id-range\n", "t.effect:{line}: @end without @shader or @chunk",
+     kChunked},
+    {"chunk no shader includes", "@chunk id-range\n", "@chunk spare # HERE\nfloat spare() { return 1.0; }\n@end\n@chunk id-range\n",
+     "t.effect:{line}: chunk 'spare' is not included by any shader", kChunked},
+    {"declaration error inside a chunk", "uniform vec4 tint;", "uniform mat3 rotation; // HERE",
+     "t.effect:{line}: shader 'mesh-fs' (GLSL 3.00): unsupported uniform type 'mat3'", kChunked},
 };
 
 class EffectSourceErrors : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(EffectSourceErrors, NameFileLineAndCause) {
   const BadCase& c = GetParam();
-  std::string text = kShadowLike;
+  std::string text = c.base;
   const size_t at = text.find(c.find);
   ASSERT_NE(at, std::string::npos) << c.find;
   text.replace(at, std::strlen(c.find), c.replace);
@@ -269,6 +367,14 @@ TEST(ShaderLog, MapsMesaAndAngleLinesToFileLines) {
       {"", "fx.effect: shader 'fs' (GLSL 1.00, technique 'main' pass 0): (the driver gave no log)"},
   };
   for (const LogCase& c : cases) EXPECT_EQ(detail::format_shader_log(c.log, origin), c.expected) << c.log;
+
+  // A source with included chunks: each of its lines has its own file line.
+  ShaderOrigin pieces = origin;
+  pieces.file_lines = {40, 41, 12, 13, 42};
+  EXPECT_EQ(detail::format_shader_log("0:7(3): error: in the chunk\n", pieces),
+            "fx.effect:13: shader 'fs' (GLSL 1.00, technique 'main' pass 0): error: in the chunk");
+  EXPECT_EQ(detail::format_shader_log("ERROR: 0:9: end of the source\n", pieces),
+            "fx.effect:43: shader 'fs' (GLSL 1.00, technique 'main' pass 0): error: end of the source");
 }
 
 }  // namespace

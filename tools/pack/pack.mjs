@@ -68,7 +68,10 @@ const isObject = (v) => v !== null && typeof v === 'object' && !Array.isArray(v)
 
 // ---- sources ------------------------------------------------------------------------------
 
-// An effect file: named as its asset, every shader section closed and given in both forms.
+// An effect file: named as its asset, every section (@shader NAME FORM or @chunk NAME) closed,
+// every shader given in both forms, no chunk declared twice. The text is packed as it is: the
+// engine's effect parser expands the chunks' #include lines when it reads the effect, in the
+// browser as natively, so both builds compile the same GLSL.
 function checkEffect(text, asset) {
   const file = asset.source;
   const lines = text.split('\n');
@@ -77,17 +80,24 @@ function checkEffect(text, asset) {
   if (!m) fail(file, 'the first directive must be "effect <name>"');
   if (m[1] !== asset.name) fail(file, `the effect is called "${m[1]}", its asset "${asset.name}"`);
   const forms = new Map();
+  const chunks = new Set();
   let open = null;
   lines.forEach((line, i) => {
     const shader = /^@shader\s+(\S+)\s+(glsl300|glsl100)\s*$/.exec(line);
+    const chunk = /^@chunk\s+(\S+)\s*$/.exec(line);
+    if (shader || chunk) {
+      if (open) fail(file, `line ${i + 1}: ${shader ? '@shader' : '@chunk'} inside the section of line ${open.line}`);
+      open = { line: i + 1 };
+    }
     if (shader) {
-      if (open) fail(file, `line ${i + 1}: @shader inside the section of line ${open.line}`);
-      open = { name: shader[1], form: shader[2], line: i + 1 };
       const set = forms.get(shader[1]) ?? new Set();
       if (set.has(shader[2])) fail(file, `line ${i + 1}: shader ${shader[1]} ${shader[2]} given twice`);
       forms.set(shader[1], set.add(shader[2]));
+    } else if (chunk) {
+      if (chunks.has(chunk[1])) fail(file, `line ${i + 1}: chunk ${chunk[1]} given twice`);
+      chunks.add(chunk[1]);
     } else if (/^@end\s*$/.test(line)) {
-      if (!open) fail(file, `line ${i + 1}: @end without @shader`);
+      if (!open) fail(file, `line ${i + 1}: @end without @shader or @chunk`);
       open = null;
     } else if (line.startsWith('@')) {
       fail(file, `line ${i + 1}: unknown section line "${line.trim()}"`);

@@ -103,6 +103,10 @@ const cases = [
     'pack: engine/builtin/effects/splash-screen.effect: shader splash-fs needs both forms, glsl300 and glsl100',
   ],
   [
+    edit('engine/builtin/effects/splash-screen.effect', (t) => t.replace('@shader splash-vs glsl300', '@chunk a\n@end\n@chunk a\n@end\n@shader splash-vs glsl300')),
+    'pack: engine/builtin/effects/splash-screen.effect: line 13: chunk a given twice',
+  ],
+  [
     edit('engine/builtin/materials/ui-sprite-material.json', (t) => t.replace('"builtin-sprite"', '"builtin-sprites"')),
     'pack: engine/builtin/materials/ui-sprite-material.json: the effect "builtin-sprites" is not packed before this material',
   ],

@@ -55,6 +55,13 @@ std::optional<LogLine> parse_angle(std::string_view s) {
 
 }  // namespace
 
+int source_file_line(std::span<const int> file_lines, int first_line, int source_line) {
+  if (file_lines.empty()) return first_line + source_line - 1;
+  // Compilers name the line after the last one for errors at the end of the source.
+  const int n = static_cast<int>(file_lines.size());
+  return source_line <= n ? file_lines[static_cast<size_t>(source_line - 1)] : file_lines.back() + source_line - n;
+}
+
 std::string format_shader_log(std::string_view log, const ShaderOrigin& origin) {
   std::string out;
   while (!log.empty()) {
@@ -71,7 +78,7 @@ std::string format_shader_log(std::string_view log, const ShaderOrigin& origin) 
     if (parsed) {
       const int source_line = parsed->line - origin.prepended_lines;
       if (source_line >= 1) {
-        out += ":" + std::to_string(source_line + origin.first_line - 1);
+        out += ":" + std::to_string(source_file_line(origin.file_lines, origin.first_line, source_line));
       } else {
         // The error lies in what the engine prepended (#version, the macro #defines).
         out += ": (prelude line " + std::to_string(parsed->line) + ")";
