@@ -349,6 +349,34 @@ void main() { float uniform_var = 1.0; }
   EXPECT_EQ(decls->uniforms[2].type, UniformType::Sampler2D);
 }
 
+// Damaged declarations are refused at the line where they are damaged; the scanner never reads
+// past the source's end (a member's layout qualifier without its ')' once stepped past it).
+TEST(GlslScan, RefusesDamagedDeclarations) {
+  const struct {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"uniform B {\n layout(", "line 2: unterminated layout qualifier"},
+      {"uniform B {\n layout", "line 2: expected '(' after layout"},
+      {"uniform B {\n layout(row_major", "line 2: unterminated layout qualifier"},
+      {"uniform B {\n vec4 a;", "line 2: unterminated uniform block 'B'"},
+      {"layout(", "line 1: unterminated layout qualifier"},
+      {"uniform vec4 a[4294967297];", "line 1: the array size of 'a' is past 65536"},
+      {"uniform vec4 a[99999999999999999999];",
+       "line 1: the array size of 'a' must be a positive integer or a #define of one"},
+      {"#define N 4294967297\nuniform vec4 a[N];", "line 2: the array size of 'a' is past 65536"},
+      {"uniform vec4 a[65537];", "line 1: the array size of 'a' is past 65536"},
+  };
+  for (const auto& c : cases) {
+    auto decls = detail::scan_glsl_uniforms(c.source);
+    ASSERT_FALSE(decls.ok()) << c.source;
+    EXPECT_EQ(decls.message(), c.error) << c.source;
+  }
+  auto largest = detail::scan_glsl_uniforms("uniform vec4 a[65536];");
+  ASSERT_TRUE(largest.ok()) << largest.message();
+  EXPECT_EQ(largest->uniforms[0].array_size, 65536u);
+}
+
 // Compiler logs in the two dialects, given as effect file lines.
 struct LogCase {
   const char* log;

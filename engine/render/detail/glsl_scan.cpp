@@ -1,6 +1,7 @@
 #include "engine/render/detail/glsl_scan.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 
@@ -20,7 +21,7 @@ bool is_ident_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) 
 // #defines are recorded and their position is marked on the next token.
 struct Lexer {
   std::vector<Token> tokens;
-  std::map<std::string, long, std::less<>> defines;
+  std::map<std::string, long long, std::less<>> defines;
 
   void run(std::string_view s) {
     int line = 1;
@@ -112,8 +113,9 @@ struct Lexer {
     while (!directive.empty() && std::isspace(static_cast<unsigned char>(directive.back()))) directive.remove_suffix(1);
     const std::string value(directive);
     char* end = nullptr;
-    const long v = std::strtol(value.c_str(), &end, 10);
-    if (!name.empty() && !value.empty() && end && *end == '\0') defines[name] = v;
+    errno = 0;
+    const long long v = std::strtoll(value.c_str(), &end, 10);
+    if (!name.empty() && !value.empty() && end && *end == '\0' && errno != ERANGE) defines[name] = v;
   }
 };
 
@@ -225,15 +227,18 @@ class Parser {
 
   Result<uint32_t> parse_array_size(const std::string& name) {
     const std::string& text = peek().text;
-    long value = -1;
+    long long value = -1;
     if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
       char* end = nullptr;
-      value = std::strtol(text.c_str(), &end, 10);
-      if (!end || *end != '\0') value = -1;
+      errno = 0;
+      value = std::strtoll(text.c_str(), &end, 10);
+      if (!end || *end != '\0' || errno == ERANGE) value = -1;
     } else if (auto it = lx_.defines.find(text); it != lx_.defines.end()) {
       value = it->second;
     }
     if (value <= 0) return error("the array size of '" + name + "' must be a positive integer or a #define of one");
+    if (value > static_cast<long long>(kMaxArraySize))
+      return error("the array size of '" + name + "' is past " + std::to_string(kMaxArraySize));
     ++pos_;
     return static_cast<uint32_t>(value);
   }
@@ -248,8 +253,9 @@ class Parser {
       if (peek().preprocessor_line) return preprocessor_in_block(block.name);
       if (peek().text == "layout") {  // member layout qualifiers (row_major ...) are ignored
         ++pos_;
+        if (!expect("(")) return error("expected '(' after layout");
         while (!at_end() && peek().text != ")") ++pos_;
-        ++pos_;
+        if (!expect(")")) return error("unterminated layout qualifier");
       }
       auto members = parse_declarators(peek().line);
       if (!members) return members.error();

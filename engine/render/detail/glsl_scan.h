@@ -28,6 +28,10 @@ struct GlslDecls {
   std::vector<UniformDecl> uniforms;  // plain uniforms, samplers included (type Sampler2D)
 };
 
+// The largest array size taken: 65,536 vec4 elements already fill the largest uniform block
+// (std140.h), and no GL context offers as many plain uniform vectors.
+inline constexpr uint32_t kMaxArraySize = 65536;
+
 // Errors carry "line N: ..." with N the line inside this source.
 Result<GlslDecls> scan_glsl_uniforms(std::string_view source);
 
