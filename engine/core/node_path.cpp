@@ -9,7 +9,8 @@ std::string format_path_segment(std::string_view name, std::size_t occurrence) {
     if (c == '\\' || c == '/' || c == '[') out += '\\';
     out += c;
   }
-  if (occurrence != 0) out += "[" + std::to_string(occurrence) + "]";
+  // An unnamed node always carries its occurrence, so that its segment is never empty.
+  if (occurrence != 0 || name.empty()) out += "[" + std::to_string(occurrence) + "]";
   return out;
 }
 
@@ -38,6 +39,7 @@ Result<PathSegment> read_segment(std::string_view path, std::size_t& pos) {
       if (!good) return Error{"path \"" + std::string(path) + "\": malformed occurrence after \"" + seg.name + "\""};
       seg.occurrence = std::stoul(std::string(digits));
       pos = close + 1;
+      raw_name_empty = false;  // "[k]" alone names the k-th unnamed sibling
       break;
     }
     seg.name += c;

@@ -3,7 +3,9 @@
 // "/": "Canvas/UI2D/pre". Several siblings may share a name; the second and later of them carry
 // their occurrence among equally named siblings: "GameObjects/障碍物[3]" is the fourth child of
 // GameObjects named 障碍物. Inside a name, "\", "/" and "[" are written as "\\", "\/" and "\[".
-// The same segment syntax names one of several equal components on a node: "cc.Widget[1]".
+// A node without a name always carries its occurrence: "Canvas/[0]" is the first unnamed child of
+// Canvas, so every node of a tree has a path. The same segment syntax names one of several equal
+// components on a node: "cc.Widget[1]".
 // Pure text handling; finding the node is Node::find_path().
 #pragma once
 
@@ -23,7 +25,8 @@ struct PathSegment {
   friend bool operator==(const PathSegment&, const PathSegment&) = default;
 };
 
-// One segment as written in a path: the escaped name, plus "[k]" when occurrence k is not 0.
+// One segment as written in a path: the escaped name, plus "[k]" when occurrence k is not 0 or
+// the name is empty.
 std::string format_path_segment(std::string_view name, std::size_t occurrence = 0);
 
 // Splits a path into segments; fails on an empty path, an empty segment or a malformed "[k]".

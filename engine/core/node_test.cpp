@@ -119,6 +119,9 @@ class NodePathTest : public ::testing::Test {
   Node& third = objects.create_child("障碍物");
   Node& odd = objects.create_child("a/b[c]\\");
   Node& below = third.create_child("la");
+  Node& unnamed = objects.create_child("");
+  Node& unnamed_too = objects.create_child("");
+  Node& under_unnamed = unnamed_too.create_child("");
 };
 
 TEST_F(NodePathTest, PathsNameEachOfSeveralEquallyNamedSiblings) {
@@ -128,7 +131,11 @@ TEST_F(NodePathTest, PathsNameEachOfSeveralEquallyNamedSiblings) {
   EXPECT_EQ(third.path(), "GameObjects/障碍物[2]");
   EXPECT_EQ(below.path(), "GameObjects/障碍物[2]/la");
   EXPECT_EQ(odd.path(), "GameObjects/a\\/b\\[c]\\\\");
-  for (Node* n : {&first, &second, &other, &third, &odd, &below}) EXPECT_EQ(scene.find(n->path()), n) << n->path();
+  EXPECT_EQ(unnamed.path(), "GameObjects/[0]");
+  EXPECT_EQ(unnamed_too.path(), "GameObjects/[1]");
+  EXPECT_EQ(under_unnamed.path(), "GameObjects/[1]/[0]");
+  for (Node* n : {&first, &second, &other, &third, &odd, &below, &unnamed, &unnamed_too, &under_unnamed})
+    EXPECT_EQ(scene.find(n->path()), n) << n->path();
 }
 
 TEST_F(NodePathTest, ReorderingSiblingsRenumbersThem) {
@@ -160,7 +167,6 @@ TEST(NodePathSyntax, MalformedPathsAreRejectedWithTheirReason) {
       {"a[x]", "path \"a[x]\": malformed occurrence after \"a\""},
       {"a[1]b", "path \"a[1]b\": malformed occurrence after \"a\""},
       {"a[]", "path \"a[]\": malformed occurrence after \"a\""},
-      {"[1]", "path \"[1]\": empty segment"},
       {"a\\", "path \"a\\\": dangling \"\\\""},
   };
   for (const BadPath& c : cases) {
@@ -171,6 +177,9 @@ TEST(NodePathSyntax, MalformedPathsAreRejectedWithTheirReason) {
   Result<std::vector<PathSegment>> good = parse_node_path("Canvas/UI2D/item-debug[1]/la");
   ASSERT_TRUE(good);
   EXPECT_EQ(*good, (std::vector<PathSegment>{{"Canvas", 0}, {"UI2D", 0}, {"item-debug", 1}, {"la", 0}}));
+  Result<std::vector<PathSegment>> unnamed = parse_node_path("[0]/a/[12]");
+  ASSERT_TRUE(unnamed) << unnamed.message();
+  EXPECT_EQ(*unnamed, (std::vector<PathSegment>{{"", 0}, {"a", 0}, {"", 12}}));
 }
 
 TEST(NodeTree, RemovedChildComesBackWithoutParentAndCanBeAddedElsewhere) {

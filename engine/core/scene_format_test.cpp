@@ -176,6 +176,27 @@ TEST_F(SceneFormatTest, SaveLoadSaveGivesTheSameText) {
   EXPECT_EQ(*second, *first);
 }
 
+// Nodes without a name are saved and referred to like any other: a scene that loads also saves.
+TEST_F(SceneFormatTest, UnnamedNodesAndReferencesToThemRoundTrip) {
+  std::unique_ptr<Scene> scene = build_scene();
+  Node& unnamed = scene->find("CameraGame")->create_child("");
+  Node& inner = unnamed.create_child("");
+  auto* everything = scene->find("Canvas")->get_component<Everything>();
+  everything->target = &inner;
+  everything->nodes = {&unnamed, &inner};
+  Result<std::string> saved = save_scene(*scene, classes);
+  ASSERT_TRUE(saved) << saved.message();
+  Result<std::unique_ptr<Scene>> loaded = load_scene(*saved, classes, nullptr);
+  ASSERT_TRUE(loaded) << loaded.message();
+  Node* again = (*loaded)->find("CameraGame/[0]/[0]");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->name(), "");
+  const auto* reread = (*loaded)->find("Canvas")->get_component<Everything>();
+  EXPECT_EQ(reread->target, again);
+  EXPECT_EQ(reread->nodes, (std::vector<Node*>{again->parent(), again}));
+  EXPECT_EQ(*save_scene(**loaded, classes), *saved);
+}
+
 TEST_F(SceneFormatTest, FloatsSurviveTheRoundTripBitForBit) {
   const float values[] = {25.213f,   70.893f, -158.6045f, 0.1f,    1.0f / 3.0f, 1e-7f, 3.4e38f,
                           16777217.f, -0.0f,  0.000123f,  2047.5f, 1.17549435e-38f};
@@ -280,10 +301,6 @@ TEST_F(SceneFormatTest, SavingRefusesWhatTheFormatCannotHold) {
        "Demo: Canvas: test.Everything.target: refers to a node outside the scene"},
       {"reference to a free node", [&](Scene& s) { s.find("Canvas")->get_component<Everything>()->nodes = {&stray}; },
        "Demo: Canvas: test.Everything.nodes: refers to a node outside the scene"},
-      {"node without a name", [&](Scene& s) {
-         s.find("Canvas")->get_component<Everything>()->target = &s.find("CameraGame")->create_child("");
-       },
-       "Demo: Canvas: test.Everything.target: refers to a node that no path names (\"CameraGame/\")"},
       {"unregistered class", [](Scene& s) { s.find("Canvas/cam")->add_component<Unregistered>(); },
        nullptr},
       {"not a number", [](Scene& s) { s.find("Canvas/cam")->get_component<Other>()->value = std::nanf(""); },
