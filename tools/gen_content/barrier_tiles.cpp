@@ -14,9 +14,9 @@
 #include <array>
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
-#include "tile_set.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
+#include "tools/gen_content/tile_set.h"
 
 namespace orvanta::content {
 namespace {

@@ -46,8 +46,8 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "spine_pose.h"
-#include "tile_set.h"
+#include "tools/gen_content/spine_pose.h"
+#include "tools/gen_content/tile_set.h"
 
 namespace {
 

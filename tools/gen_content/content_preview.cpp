@@ -36,8 +36,8 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "image.h"
-#include "spine_pose.h"
+#include "tools/gen_content/image.h"
+#include "tools/gen_content/spine_pose.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // asked. Sizes are fixed here because the scene refers to the images by these sizes.
 #pragma once
 
-#include "image.h"
+#include "tools/gen_content/image.h"
 
 namespace orvanta::content {
 

@@ -15,8 +15,8 @@
 #include <array>
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {

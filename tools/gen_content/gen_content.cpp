@@ -36,11 +36,11 @@
 #include <system_error>
 #include <vector>
 
-#include "drawings.h"
-#include "raptor.h"
-#include "text_encoding.h"
-#include "tile_map.h"
-#include "tile_set.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/raptor.h"
+#include "tools/gen_content/text_encoding.h"
+#include "tools/gen_content/tile_map.h"
+#include "tools/gen_content/tile_set.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // pebbles found through offsets on the torus). Colour is averaged over 4 × 4 samples per pixel.
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {

@@ -1,4 +1,4 @@
-#include "image.h"
+#include "tools/gen_content/image.h"
 
 #include <algorithm>
 #include <atomic>

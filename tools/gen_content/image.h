@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "content_math.h"
+#include "tools/gen_content/content_math.h"
 
 namespace orvanta::content {
 

@@ -13,7 +13,7 @@
 #include <array>
 #include <vector>
 
-#include "drawings.h"
+#include "tools/gen_content/drawings.h"
 
 namespace orvanta::content {
 namespace {

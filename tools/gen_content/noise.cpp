@@ -1,9 +1,9 @@
-#include "noise.h"
+#include "tools/gen_content/noise.h"
 
 #include <array>
 #include <cmath>
 
-#include "content_math.h"
+#include "tools/gen_content/content_math.h"
 
 namespace orvanta::content {
 namespace {

@@ -21,14 +21,14 @@
 // leg is drawn in shade. Relief is a rounded cross-section of every capsule with scales, eye and brow
 // standing proud; each part's normal map is made from the group's heights over the part's rectangle,
 // flat wherever the page is transparent.
-#include "raptor.h"
+#include "tools/gen_content/raptor.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 
-#include "noise.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "drawings.h"
+#include "tools/gen_content/drawings.h"
 
 namespace orvanta::content {
 

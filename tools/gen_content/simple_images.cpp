@@ -1,5 +1,5 @@
 // The plain images: the white rectangle that obstacles, markers and control backgrounds tint.
-#include "drawings.h"
+#include "tools/gen_content/drawings.h"
 
 namespace orvanta::content {
 

@@ -1,4 +1,4 @@
-#include "spine_pose.h"
+#include "tools/gen_content/spine_pose.h"
 
 #include <algorithm>
 #include <cmath>

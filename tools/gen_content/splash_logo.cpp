@@ -12,7 +12,7 @@
 // the background colour, so that filtering at the edges never brings in a light or black fringe.
 #include <vector>
 
-#include "drawings.h"
+#include "tools/gen_content/drawings.h"
 
 namespace orvanta::content {
 namespace {

@@ -11,8 +11,8 @@
 // side facing a light and falls dark on the far side.
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {

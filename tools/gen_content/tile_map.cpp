@@ -6,16 +6,16 @@
 // shortened so that exactly 463 cells are filled. Tiles are then chosen from what each cell is and
 // which of its neighbours continue it, so that walls have ends where they stop and junctions where
 // they meet.
-#include "tile_map.h"
+#include "tools/gen_content/tile_map.h"
 
 #include <array>
 #include <utility>
 
 #include <zlib.h>
 
-#include "content_math.h"
-#include "text_encoding.h"
-#include "tile_set.h"
+#include "tools/gen_content/content_math.h"
+#include "tools/gen_content/text_encoding.h"
+#include "tools/gen_content/tile_set.h"
 
 namespace orvanta::content {
 namespace {

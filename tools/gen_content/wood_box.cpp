@@ -10,8 +10,8 @@
 // left and darkens what the raised boards shadow.
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "icon_test_support.h"
+#include "tools/gen_icons/icon_test_support.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ using namespace orvanta_icons_test;
 
 // Included exactly as the shell includes it; the compiler rejects a value outside 0..255.
 static const std::uint8_t kWindowIcon[] = {
-#include "window_icon.inc"
+#include "shell/icons/window_icon.inc"
 };
 static_assert(sizeof(kWindowIcon) == 32 * 32 * 4, "window_icon.inc must hold 4,096 byte values");
 

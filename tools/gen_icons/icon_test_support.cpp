@@ -1,4 +1,4 @@
-#include "icon_test_support.h"
+#include "tools/gen_icons/icon_test_support.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "icon_test_support.h"
+#include "tools/gen_icons/icon_test_support.h"
 
 namespace {
 
