@@ -11,8 +11,8 @@
 namespace orvanta::content {
 
 struct ColourAndNormals {
-    Image colour;
-    Image normals;
+  Image colour;
+  Image normals;
 };
 
 // Stone ground, 512 × 512 RGB: irregular cobbles in mortar; colour and normals tile seamlessly.
@@ -41,11 +41,11 @@ Image draw_splash_logo();
 Image draw_ground_tile();
 
 struct FrameRect {
-    const char* name;
-    int x;
-    int y;
-    int width;
-    int height;
+  const char* name;
+  int x;
+  int y;
+  int width;
+  int height;
 };
 // The atlas frames, rectangles in pixels from the top-left corner.
 inline constexpr FrameRect kLightSpriteFrames[] = {

@@ -4,9 +4,9 @@
 namespace orvanta::content {
 
 Image draw_white_rect() {
-    Image image(64, 64, 3);
-    for (double& v : image.data) v = 1.0;
-    return image;
+  Image image(64, 64, 3);
+  for (double& v : image.data) v = 1.0;
+  return image;
 }
 
 }  // namespace orvanta::content
