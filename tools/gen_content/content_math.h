@@ -1,5 +1,6 @@
-// content_math.h — the arithmetic every content drawing is built from: small vectors, shaping
-// functions, a seeded random sequence and transcendental functions that give the same bits everywhere.
+// content_math.h — the arithmetic every content drawing is built from, on top of glm's vectors: the
+// vector helpers glm lacks, shaping functions, a seeded random sequence and transcendental functions
+// that give the same bits everywhere.
 //
 // Why our own sin, cos, exp, log and atan2: a C library may round its versions differently from
 // another C library, and a compiler may fold a call with constant arguments with a correctly rounded
@@ -15,20 +16,23 @@
 #include <cmath>
 #include <cstdint>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 namespace orvanta::content {
 
 inline constexpr double kPi = 3.14159265358979323846;
 inline constexpr double kTwoPi = 6.28318530717958647692;
 
 // ---------------------------------------------------------------------------------------------
-// Shaping
+// Shaping (glm::smoothstep serves as it is: it rounds as t·t·(3 − 2t) written out)
 
-constexpr double clamp01(double x) { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
+// GLSL's saturate(): glm::clamp to [0, 1] (NaN stays NaN, −0 stays −0).
+constexpr double clamp01(double x) { return glm::clamp(x, 0.0, 1.0); }
+// a + (b − a)·t. Not glm::mix, which rounds differently (see Vectors below).
 constexpr double mix(double a, double b, double t) { return a + (b - a) * t; }
-constexpr double smoothstep(double e0, double e1, double x) {
-  const double t = clamp01((x - e0) / (e1 - e0));
-  return t * t * (3.0 - 2.0 * t);
-}
 // Coverage of a pixel by a shape whose signed distance (in pixels, negative inside) is d.
 constexpr double coverage(double d) { return clamp01(0.5 - d); }
 // Polynomial smooth minimum: blends a and b over a width k (k > 0), never above min(a, b).
@@ -39,46 +43,42 @@ constexpr double smin(double a, double b, double k) {
 constexpr double smax(double a, double b, double k) { return -smin(-a, -b, k); }
 
 // ---------------------------------------------------------------------------------------------
-// Vectors
+// Vectors: glm::dvec2 for points and directions, glm::dvec3 for colours (.r, .g, .b)
+//
+// glm's +, - and * (by a scalar, or component by component), glm::dot and glm::length round exactly
+// as the same arithmetic written out by hand: dot multiplies the components and then adds them,
+// length is the square root of that. glm::mix does not: it computes a·(1 − t) + b·t, which rounds
+// differently from mix() above, so the drawings interpolate vectors with lerp(). The helpers below are
+// what glm has no exact equivalent for.
 
-struct Vec2 {
-  double x = 0.0;
-  double y = 0.0;
-};
-constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-constexpr double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-inline double length(Vec2 a) { return std::sqrt(dot(a, a)); }
-constexpr Vec2 perp(Vec2 a) { return {-a.y, a.x}; }
-inline Vec2 normalize(Vec2 a) {
-  const double l = length(a);
-  return l > 0.0 ? a * (1.0 / l) : Vec2{};
+// a + (b − a)·t per component: mix() for vectors.
+template <glm::length_t L>
+constexpr glm::vec<L, double> lerp(const glm::vec<L, double>& a, const glm::vec<L, double>& b, double t) {
+  return a + (b - a) * t;
 }
-constexpr Vec2 lerp(Vec2 a, Vec2 b, double t) { return {mix(a.x, b.x, t), mix(a.y, b.y, t)}; }
+// a turned by +90°: (x, y) → (−y, x).
+constexpr glm::dvec2 perp(glm::dvec2 a) { return {-a.y, a.x}; }
+// a at unit length, and the zero vector for the zero vector (glm::normalize would divide by zero).
+inline glm::dvec2 normalize_or_zero(glm::dvec2 a) { return glm::dot(a, a) > 0.0 ? glm::normalize(a) : glm::dvec2(0.0); }
 
-struct Rgb {
-  double r = 0.0;
-  double g = 0.0;
-  double b = 0.0;
-};
-constexpr Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-constexpr Rgb operator*(Rgb a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-constexpr Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-constexpr Rgb mix(Rgb a, Rgb b, double t) { return {mix(a.r, b.r, t), mix(a.g, b.g, t), mix(a.b, b.b, t)}; }
+// mix() on glm vectors would find glm::mix by argument-dependent lookup and quietly round the other
+// way: such a call does not compile (lerp() interpolates; glm::mix, called by name, stays available).
+template <glm::length_t L, typename U>
+void mix(const glm::vec<L, double>&, const glm::vec<L, double>&, U) = delete;
+
 // An 8-bit sRGB triple as stored colour values in [0, 1] (drawings work in stored values directly).
-constexpr Rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+constexpr glm::dvec3 rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
 
 // Distance from p to the segment a–b, and where along it (0 at a, 1 at b) the nearest point lies.
 struct SegmentDistance {
   double distance = 0.0;
   double t = 0.0;
 };
-inline SegmentDistance segment_distance(Vec2 p, Vec2 a, Vec2 b) {
-  const Vec2 ab = b - a;
-  const double len2 = dot(ab, ab);
-  const double t = len2 > 0.0 ? clamp01(dot(p - a, ab) / len2) : 0.0;
-  return {length(p - (a + ab * t)), t};
+inline SegmentDistance segment_distance(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
+  const glm::dvec2 ab = b - a;
+  const double len2 = glm::dot(ab, ab);
+  const double t = len2 > 0.0 ? clamp01(glm::dot(p - a, ab) / len2) : 0.0;
+  return {glm::length(p - (a + ab * t)), t};
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -92,12 +92,12 @@ void draw_skeleton(Image& canvas, const Skeleton& s, const AtlasPage& atlas, con
     if (r == nullptr) continue;
     const WorldBone& b = world[static_cast<std::size_t>(slot.bone)];
     const auto k = attachment_corners(b, *a);
-    const Point2 e1{k[1].x - k[0].x, k[1].y - k[0].y};
-    const Point2 e2{k[3].x - k[0].x, k[3].y - k[0].y};
+    const glm::dvec2 e1 = k[1] - k[0];
+    const glm::dvec2 e2 = k[3] - k[0];
     const double det = e1.x * e2.y - e1.y * e2.x;
     const double turn = std::atan2(e1.y, e1.x);
     double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
-    for (const Point2& p : k) {
+    for (const glm::dvec2& p : k) {
       minx = std::min(minx, ox + p.x * scale);
       maxx = std::max(maxx, ox + p.x * scale);
       miny = std::min(miny, oy - p.y * scale);
@@ -132,7 +132,7 @@ void draw_skeleton(Image& canvas, const Skeleton& s, const AtlasPage& atlas, con
   }
 }
 
-void frame_line(Image& img, double x0, double y0, double x1, double y1, Rgb colour) {
+void frame_line(Image& img, double x0, double y0, double x1, double y1, glm::dvec3 colour) {
   const int steps = static_cast<int>(std::max(std::abs(x1 - x0), std::abs(y1 - y0))) + 1;
   for (int i = 0; i <= steps; ++i) {
     const int x = static_cast<int>(x0 + (x1 - x0) * i / steps);
@@ -141,7 +141,7 @@ void frame_line(Image& img, double x0, double y0, double x1, double y1, Rgb colo
   }
 }
 
-void fill(Image& img, Rgb c) {
+void fill(Image& img, glm::dvec3 c) {
   for (int y = 0; y < img.height; ++y) {
     for (int x = 0; x < img.width; ++x) img.set_rgb(x, y, c);
   }

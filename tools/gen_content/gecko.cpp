@@ -30,26 +30,26 @@ constexpr int kHeight = 642;
 enum class Group { body, limb, toe, pad };
 
 struct Capsule {
-  Vec2 a;
-  Vec2 b;
+  glm::dvec2 a{};
+  glm::dvec2 b{};
   double ra;
   double rb;
   Group group;
-  int leg;           // which leg a limb, toe or pad belongs to; -1 for the body
-  double spine_s;    // arclength of a along the spine (body only), in pixels
-  double spine_len;  // length of this capsule's axis (body only)
-  Vec2 axis{};       // direction of the toe (pads only): the lamellae run across it
+  int leg;            // which leg a limb, toe or pad belongs to; -1 for the body
+  double spine_s;     // arclength of a along the spine (body only), in pixels
+  double spine_len;   // length of this capsule's axis (body only)
+  glm::dvec2 axis{};  // direction of the toe (pads only): the lamellae run across it
 };
 
 struct Spot {
-  Vec2 centre;
+  glm::dvec2 centre{};
   double radius;
 };
 
 struct Eye {
-  Vec2 centre;
+  glm::dvec2 centre{};
   double radius;
-  Vec2 forward;  // towards the snout
+  glm::dvec2 forward{};  // towards the snout
 };
 
 // Capsules that can reach into each 16 × 16 pixel cell, in drawing order: a point only visits these.
@@ -62,12 +62,12 @@ struct Gecko {
   std::vector<std::vector<std::size_t>> cells;  // kCellsX × kCellsY lists of capsule indices
   std::vector<Spot> spots;
   std::array<Eye, 2> eyes;
-  std::array<Vec2, 2> nostrils;
+  std::array<glm::dvec2, 2> nostrils{};
   double spine_length = 0.0;
 };
 
 // Catmull–Rom point on the span p1–p2.
-Vec2 catmull_rom(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, double t) {
+glm::dvec2 catmull_rom(glm::dvec2 p0, glm::dvec2 p1, glm::dvec2 p2, glm::dvec2 p3, double t) {
   const double t2 = t * t;
   const double t3 = t2 * t;
   auto axis = [&](double a, double b, double c, double d) {
@@ -81,7 +81,7 @@ double catmull_rom(double p0, double p1, double p2, double p3, double t) {
 }
 
 struct SpinePoint {
-  Vec2 p;
+  glm::dvec2 p{};
   double r;
 };
 
@@ -109,7 +109,7 @@ void add_spine(Gecko& g) {
   dense.push_back(keys[n - 1]);
   double s = 0.0;
   for (std::size_t i = 0; i + 1 < dense.size(); ++i) {
-    const double len = length(dense[i + 1].p - dense[i].p);
+    const double len = glm::length(dense[i + 1].p - dense[i].p);
     g.capsules.push_back({dense[i].p, dense[i + 1].p, dense[i].r, dense[i + 1].r, Group::body, -1, s, len});
     s += len;
   }
@@ -117,9 +117,9 @@ void add_spine(Gecko& g) {
 }
 
 struct LegPlan {
-  Vec2 shoulder;
-  Vec2 elbow;
-  Vec2 wrist;
+  glm::dvec2 shoulder{};
+  glm::dvec2 elbow{};
+  glm::dvec2 wrist{};
   double r_upper;
   double r_lower;
   double toe_spread;  // degrees between the outermost toes
@@ -131,7 +131,7 @@ void add_leg(Gecko& g, const LegPlan& leg, int index) {
   g.capsules.push_back({leg.shoulder, leg.elbow, leg.r_upper, leg.r_upper * 0.82, Group::limb, index, 0, 0});
   g.capsules.push_back({leg.elbow, leg.wrist, leg.r_upper * 0.8, leg.r_lower, Group::limb, index, 0, 0});
   g.capsules.push_back({leg.wrist, leg.wrist, leg.r_lower * 1.25, leg.r_lower * 1.25, Group::limb, index, 0, 0});
-  const Vec2 along = normalize(leg.wrist - leg.elbow);
+  const glm::dvec2 along = normalize_or_zero(leg.wrist - leg.elbow);
   const double base = datan2(along.y, along.x);
   // Five toes fanned about the lower limb's direction: the inner toe is the shortest, the middle
   // ones the longest; each ends in a broad round pad.
@@ -140,10 +140,10 @@ void add_leg(Gecko& g, const LegPlan& leg, int index) {
     const int k = leg.mirrored ? 4 - t : t;
     const double angle = base + (t - 2) * (leg.toe_spread / 4.0) * (kPi / 180.0);
     const SinCos sc = sincos(angle);
-    const Vec2 dir{sc.c, sc.s};
+    const glm::dvec2 dir{sc.c, sc.s};
     const double len = leg.toe_length * lengths[k];
-    const Vec2 root = leg.wrist + dir * (leg.r_lower * 0.6);
-    const Vec2 tip = leg.wrist + dir * len;
+    const glm::dvec2 root = leg.wrist + dir * (leg.r_lower * 0.6);
+    const glm::dvec2 tip = leg.wrist + dir * len;
     g.capsules.push_back({root, tip, 4.8, 3.6, Group::toe, index, 0, 0});
     // The pad is an oval along the toe, broader than the toe: the gecko's clinging disc.
     const double pad = 5.8 + 1.4 * lengths[k];
@@ -154,7 +154,7 @@ void add_leg(Gecko& g, const LegPlan& leg, int index) {
 // How far from the middle of its axis a capsule (with the fillets it makes) can matter.
 double capsule_limit(const Capsule& c) {
   const double reach = std::max(c.ra, c.rb) + 20.0;
-  return length(c.b - c.a) * 0.5 + reach;
+  return glm::length(c.b - c.a) * 0.5 + reach;
 }
 
 Gecko build_gecko() {
@@ -167,13 +167,13 @@ Gecko build_gecko() {
   add_leg(g, {{334, 382}, {414, 356}, {444, 434}, 20.0, 13.0, 160, 40, false}, 3);
 
   // Eyes at the back corners of the head, bulging past its outline.
-  const Vec2 forward = normalize(Vec2{300, 42} - Vec2{305, 108});
-  const Vec2 side = perp(forward);
-  const Vec2 eye_base = Vec2{304, 97};
+  const glm::dvec2 forward = normalize_or_zero(glm::dvec2{300, 42} - glm::dvec2{305, 108});
+  const glm::dvec2 side = perp(forward);
+  const glm::dvec2 eye_base = glm::dvec2{304, 97};
   g.eyes[0] = {eye_base + side * 38.0, 13.5, forward};
   g.eyes[1] = {eye_base - side * 38.0, 13.5, forward};
-  g.nostrils[0] = Vec2{300, 34} + side * 8.0;
-  g.nostrils[1] = Vec2{300, 34} - side * 8.0;
+  g.nostrils[0] = glm::dvec2{300, 34} + side * 8.0;
+  g.nostrils[1] = glm::dvec2{300, 34} - side * 8.0;
 
   // Spots: rows down the back and tail, jittered, sized by the local width.
   Random random(0x6EC0u);
@@ -186,19 +186,20 @@ Gecko build_gecko() {
     }
     const Capsule& c = g.capsules[segment];
     const double t = (s - c.spine_s) / std::max(c.spine_len, 1e-9);
-    const Vec2 p = lerp(c.a, c.b, t);
+    const glm::dvec2 p = lerp(c.a, c.b, t);
     const double r = mix(c.ra, c.rb, t);
-    const Vec2 n = perp(normalize(c.b - c.a));
+    const glm::dvec2 n = perp(normalize_or_zero(c.b - c.a));
     // Lateral rows where the body is wide enough, one central row along the thin tail.
     if (r > 22.0) {
       for (double lateral : {-0.5, 0.5}) {
         if (random.uniform() < 0.15) continue;
         const double jitter = random.uniform(-0.14, 0.14);
         g.spots.push_back(
-            {p + n * (r * (lateral + jitter)) + Vec2{0, random.uniform(-6, 6)}, r * random.uniform(0.1, 0.25)});
+            {p + n * (r * (lateral + jitter)) + glm::dvec2{0, random.uniform(-6, 6)}, r * random.uniform(0.1, 0.25)});
       }
       if (random.uniform() < 0.55) {
-        g.spots.push_back({p + n * (r * random.uniform(-0.15, 0.15)) + Vec2{0, 12}, r * random.uniform(0.08, 0.16)});
+        g.spots.push_back(
+            {p + n * (r * random.uniform(-0.15, 0.15)) + glm::dvec2{0, 12}, r * random.uniform(0.08, 0.16)});
       }
     } else {
       // Along the tail, blotches of uneven size, now and then a pair side by side.
@@ -225,12 +226,12 @@ Gecko build_gecko() {
   const double half_diagonal = kCell * 0.7072;
   for (int cy = 0; cy < kCellsY; ++cy) {
     for (int cx = 0; cx < kCellsX; ++cx) {
-      const Vec2 centre{(cx + 0.5) * kCell, (cy + 0.5) * kCell};
+      const glm::dvec2 centre{(cx + 0.5) * kCell, (cy + 0.5) * kCell};
       for (std::size_t i = 0; i < g.capsules.size(); ++i) {
         const Capsule& c = g.capsules[i];
         const double limit = capsule_limit(c) + half_diagonal;
-        const Vec2 d = centre - lerp(c.a, c.b, 0.5);
-        if (dot(d, d) <= limit * limit) g.cells[static_cast<std::size_t>(cy) * kCellsX + cx].push_back(i);
+        const glm::dvec2 d = centre - lerp(c.a, c.b, 0.5);
+        if (glm::dot(d, d) <= limit * limit) g.cells[static_cast<std::size_t>(cy) * kCellsX + cx].push_back(i);
       }
     }
   }
@@ -241,12 +242,12 @@ Gecko build_gecko() {
 // Field evaluation
 
 struct Field {
-  double sdf = 1e9;      // signed distance to the outline in pixels, negative inside
-  double radius = 1.0;   // radius of the part that dominates here (for the cross-section)
-  double body = 0.0;     // weight of the body among the parts here
-  double pad = 0.0;      // weight of the toe pads
-  double flatten = 0.6;  // cross-section squash of the dominant part
-  Vec2 pad_axis;         // direction of the toe whose pad this is
+  double sdf = 1e9;       // signed distance to the outline in pixels, negative inside
+  double radius = 1.0;    // radius of the part that dominates here (for the cross-section)
+  double body = 0.0;      // weight of the body among the parts here
+  double pad = 0.0;       // weight of the toe pads
+  double flatten = 0.6;   // cross-section squash of the dominant part
+  glm::dvec2 pad_axis{};  // direction of the toe whose pad this is
 };
 
 // A tapered capsule's distance (approximate for unequal radii) and radius at the nearest axis point.
@@ -254,7 +255,7 @@ struct CapsuleHit {
   double sdf;
   double radius;
 };
-CapsuleHit capsule_sdf(const Capsule& c, Vec2 p) {
+CapsuleHit capsule_sdf(const Capsule& c, glm::dvec2 p) {
   const SegmentDistance d = segment_distance(p, c.a, c.b);
   const double r = mix(c.ra, c.rb, d.t);
   return {d.distance - r, r};
@@ -273,7 +274,7 @@ Field blend(const Field& a, const Field& b, double k) {
   return f;
 }
 
-Field evaluate(const Gecko& g, Vec2 p) {
+Field evaluate(const Gecko& g, glm::dvec2 p) {
   Field body;
   body.body = 1.0;
   body.flatten = 0.55;
@@ -287,8 +288,8 @@ Field evaluate(const Gecko& g, Vec2 p) {
     const Capsule& c = g.capsules[index];
     // Cheap reject: far enough that neither the part nor its fillet can reach p.
     const double limit = capsule_limit(c);
-    const Vec2 dm = p - lerp(c.a, c.b, 0.5);
-    if (dot(dm, dm) > limit * limit) continue;
+    const glm::dvec2 dm = p - lerp(c.a, c.b, 0.5);
+    if (glm::dot(dm, dm) > limit * limit) continue;
     const CapsuleHit hit = capsule_sdf(c, p);
     switch (c.group) {
       case Group::body:
@@ -327,7 +328,7 @@ Field evaluate(const Gecko& g, Vec2 p) {
   }
   for (const Eye& e : g.eyes) {
     Field eye;
-    eye.sdf = length(p - e.centre) - e.radius;
+    eye.sdf = glm::length(p - e.centre) - e.radius;
     eye.radius = e.radius;
     eye.flatten = 0.6;
     eye.body = 1.0;
@@ -337,102 +338,102 @@ Field evaluate(const Gecko& g, Vec2 p) {
 }
 
 struct Look {
-  Rgb colour;
+  glm::dvec3 colour{};
   double coverage = 0.0;
 };
 
-const Rgb kBackGreen = rgb8(78, 166, 52);
-const Rgb kDarkGreen = rgb8(40, 108, 38);
-const Rgb kFlankYellow = rgb8(226, 214, 66);
-const Rgb kSpotYellow = rgb8(248, 214, 44);
-const Rgb kOutline = rgb8(22, 62, 24);
-const Rgb kPadColour = rgb8(196, 206, 98);
+const glm::dvec3 kBackGreen = rgb8(78, 166, 52);
+const glm::dvec3 kDarkGreen = rgb8(40, 108, 38);
+const glm::dvec3 kFlankYellow = rgb8(226, 214, 66);
+const glm::dvec3 kSpotYellow = rgb8(248, 214, 44);
+const glm::dvec3 kOutline = rgb8(22, 62, 24);
+const glm::dvec3 kPadColour = rgb8(196, 206, 98);
 
 // How much of p lies in a spot (0 to 1), with ragged edges.
-double spot_mask(const Gecko& g, Vec2 p) {
+double spot_mask(const Gecko& g, glm::dvec2 p) {
   double m = 0.0;
   const double ragged = 1.0 + 0.22 * periodic_noise(p.x / 9.0, p.y / 9.0, 4096, 91u);
   for (const Spot& s : g.spots) {
-    const Vec2 d = p - s.centre;
+    const glm::dvec2 d = p - s.centre;
     const double reach = s.radius * 1.3 + 1.0;
-    if (dot(d, d) > reach * reach) continue;
-    const double sd = length(d) - s.radius * ragged;
+    if (glm::dot(d, d) > reach * reach) continue;
+    const double sd = glm::length(d) - s.radius * ragged;
     m = std::max(m, coverage(sd * 1.2));
   }
   return m;
 }
 
 // Scales: granular bumps about 5 px across; returns the bump (0 at the seams, 1 at a scale's crown).
-double scale_bump(Vec2 p) {
+double scale_bump(glm::dvec2 p) {
   const CellSample c = cell_noise(p.x / 4.6, p.y / 4.6, 1 << 20, 97u);
-  return smoothstep(0.0, 0.55, c.f2 - c.f1);
+  return glm::smoothstep(0.0, 0.55, c.f2 - c.f1);
 }
 
-Rgb skin_colour(const Gecko& g, const Field& f, Vec2 p) {
+glm::dvec3 skin_colour(const Gecko& g, const Field& f, glm::dvec2 p) {
   const double depth = std::max(0.0, -f.sdf);
   const double rel = clamp01(depth / std::max(f.radius, 1.0));
   // Back green, a darker band along the middle of the back, yellow flanks on the body.
-  Rgb c = mix(kBackGreen, kDarkGreen, smoothstep(0.55, 0.95, rel) * 0.35 * f.body);
-  c = mix(c, kFlankYellow, (1.0 - smoothstep(0.12, 0.42, rel)) * 0.85 * f.body);
+  glm::dvec3 c = lerp(kBackGreen, kDarkGreen, glm::smoothstep(0.55, 0.95, rel) * 0.35 * f.body);
+  c = lerp(c, kFlankYellow, (1.0 - glm::smoothstep(0.12, 0.42, rel)) * 0.85 * f.body);
   // Limbs: green with a lighter underside showing at their rims.
-  c = mix(c, mix(kBackGreen, kFlankYellow, 0.35), (1.0 - f.body) * (1.0 - smoothstep(0.0, 0.5, rel)) * 0.6);
+  c = lerp(c, lerp(kBackGreen, kFlankYellow, 0.35), (1.0 - f.body) * (1.0 - glm::smoothstep(0.0, 0.5, rel)) * 0.6);
   // Spots on the body only.
-  c = mix(c, kSpotYellow, spot_mask(g, p) * f.body);
+  c = lerp(c, kSpotYellow, spot_mask(g, p) * f.body);
   // Toe pads: pale, crossed by the lamellae (thin dark lines across the toe).
   if (f.pad > 0.0) {
-    const double along = dot(p, f.pad_axis);
+    const double along = glm::dot(p, f.pad_axis);
     const double lamella = 0.5 + 0.5 * dcos(along * (kTwoPi / 2.6));
-    c = mix(c, kPadColour * (0.86 + 0.14 * lamella), f.pad);
+    c = lerp(c, kPadColour * (0.86 + 0.14 * lamella), f.pad);
   }
   // Scales darken their seams a little; a fine mottling breaks up flat areas.
   const double bump = scale_bump(p);
   c = c * (0.86 + 0.14 * bump);
   c = c * (1.0 + 0.06 * periodic_noise(p.x / 14.0, p.y / 14.0, 4096, 93u));
   // Outline: darker in the outer 3 px.
-  c = mix(c, kOutline, 1.0 - smoothstep(0.4, 3.2, depth));
+  c = lerp(c, kOutline, 1.0 - glm::smoothstep(0.4, 3.2, depth));
   // Eyes: dark lid ring, amber iris, slit pupil along the head, one highlight.
   for (const Eye& e : g.eyes) {
-    const Vec2 d = p - e.centre;
-    const double r = length(d);
+    const glm::dvec2 d = p - e.centre;
+    const double r = glm::length(d);
     if (r > e.radius + 2.0) continue;
     const double lid = coverage(r - (e.radius + 0.3));
     const double iris_r = e.radius - 2.4;
-    Rgb iris = mix(rgb8(236, 186, 52), rgb8(168, 102, 20), clamp01(r / iris_r));
+    glm::dvec3 iris = lerp(rgb8(236, 186, 52), rgb8(168, 102, 20), clamp01(r / iris_r));
     // Fine radial streaks in the iris.
     const double angle = datan2(d.y, d.x);
     iris = iris * (0.9 + 0.1 * dcos(angle * 18.0));
-    const Vec2 side = perp(e.forward);
-    const double along = dot(d, e.forward);
-    const double across = dot(d, side);
-    const double slit = length(Vec2{across / 2.2, along / (iris_r * 0.95)}) - 1.0;
-    iris = mix(iris, rgb8(16, 14, 10), coverage(slit * 2.2));
-    Rgb eye = mix(rgb8(18, 40, 16), iris, coverage(r - iris_r));
-    const double glint = coverage(length(d - (e.forward * 4.0 - side * 4.0)) - 2.4);
-    eye = mix(eye, rgb8(250, 250, 240), glint * 0.9);
-    c = mix(c, eye, lid);
+    const glm::dvec2 side = perp(e.forward);
+    const double along = glm::dot(d, e.forward);
+    const double across = glm::dot(d, side);
+    const double slit = glm::length(glm::dvec2{across / 2.2, along / (iris_r * 0.95)}) - 1.0;
+    iris = lerp(iris, rgb8(16, 14, 10), coverage(slit * 2.2));
+    glm::dvec3 eye = lerp(rgb8(18, 40, 16), iris, coverage(r - iris_r));
+    const double glint = coverage(glm::length(d - (e.forward * 4.0 - side * 4.0)) - 2.4);
+    eye = lerp(eye, rgb8(250, 250, 240), glint * 0.9);
+    c = lerp(c, eye, lid);
   }
-  for (const Vec2& n : g.nostrils) {
-    c = mix(c, kOutline, coverage(length(p - n) - 2.2) * 0.9);
+  for (const glm::dvec2& n : g.nostrils) {
+    c = lerp(c, kOutline, coverage(glm::length(p - n) - 2.2) * 0.9);
   }
   return c;
 }
 
 // Height of the surface at p, in pixels.
-double skin_height(const Gecko& g, const Field& f, Vec2 p) {
+double skin_height(const Gecko& g, const Field& f, glm::dvec2 p) {
   if (f.sdf >= 0.0) return 0.0;
   const double depth = -f.sdf;
   const double r = std::max(f.radius, 1.0);
   const double d = std::min(depth, r);
   double h = f.flatten * std::sqrt(d * (2.0 * r - d));
   // Spots and scales stand slightly proud.
-  const double inward = smoothstep(0.0, 4.0, depth);
+  const double inward = glm::smoothstep(0.0, 4.0, depth);
   h += inward * (0.9 * spot_mask(g, p) * f.body + 0.45 * scale_bump(p));
   // Eyes: a sphere cap above the head.
   for (const Eye& e : g.eyes) {
-    const double q = length(p - e.centre);
+    const double q = glm::length(p - e.centre);
     if (q >= e.radius) continue;
     const double cap = std::sqrt(e.radius * e.radius - q * q);
-    h = smax(h, 0.9 * cap + 6.0 * smoothstep(e.radius, e.radius * 0.6, q), 3.0);
+    h = smax(h, 0.9 * cap + 6.0 * glm::smoothstep(e.radius, e.radius * 0.6, q), 3.0);
   }
   return h;
 }
@@ -446,7 +447,7 @@ ColourAndNormals draw_gecko() {
   constexpr int kSuper = 4;
   for_each_row(kHeight, [&](int y) {
     for (int x = 0; x < kWidth; ++x) {
-      const Vec2 centre{x + 0.5, y + 0.5};
+      const glm::dvec2 centre{x + 0.5, y + 0.5};
       const Field f = evaluate(g, centre);
       heights.at(x, y) = skin_height(g, f, centre);
       if (f.sdf > 2.0) {
@@ -458,11 +459,11 @@ ColourAndNormals draw_gecko() {
         continue;
       }
       // On the outline: average colour weighted by coverage over 4 × 4 samples.
-      Rgb sum;
+      glm::dvec3 sum{};
       double covered = 0.0;
       for (int sy = 0; sy < kSuper; ++sy) {
         for (int sx = 0; sx < kSuper; ++sx) {
-          const Vec2 p{x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper};
+          const glm::dvec2 p{x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper};
           const Field fs = evaluate(g, p);
           if (fs.sdf > 0.0) continue;
           sum = sum + skin_colour(g, fs, p);

@@ -24,12 +24,12 @@ struct Image {
   Image(int w, int h, int c) : width(w), height(h), channels(c), data(static_cast<std::size_t>(w) * h * c, 0.0) {}
   double& at(int x, int y, int c) { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
   double at(int x, int y, int c) const { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
-  void set_rgb(int x, int y, Rgb v) {
+  void set_rgb(int x, int y, glm::dvec3 v) {
     at(x, y, 0) = v.r;
     at(x, y, 1) = v.g;
     at(x, y, 2) = v.b;
   }
-  void set_rgba(int x, int y, Rgb v, double a) {
+  void set_rgba(int x, int y, glm::dvec3 v, double a) {
     set_rgb(x, y, v);
     at(x, y, 3) = a;
   }

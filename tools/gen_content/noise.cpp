@@ -10,9 +10,9 @@ namespace {
 
 constexpr int kGradientCount = 32;
 
-const std::array<Vec2, kGradientCount>& gradients() {
-  static const std::array<Vec2, kGradientCount> table = [] {
-    std::array<Vec2, kGradientCount> g{};
+const std::array<glm::dvec2, kGradientCount>& gradients() {
+  static const std::array<glm::dvec2, kGradientCount> table = [] {
+    std::array<glm::dvec2, kGradientCount> g{};
     for (int i = 0; i < kGradientCount; ++i) {
       // Half a step off the axes so that no gradient is exactly axis-aligned.
       const SinCos sc = sincos(kTwoPi * (i + 0.5) / kGradientCount);
@@ -42,7 +42,7 @@ double periodic_noise(double x, double y, int period, std::uint32_t seed) {
   const auto& g = gradients();
   auto corner = [&](int cx, int cy, double dx, double dy) {
     const std::uint32_t h = hash32(wrap(ix + cx, period), wrap(iy + cy, period), seed);
-    const Vec2 grad = g[h % kGradientCount];
+    const glm::dvec2 grad = g[h % kGradientCount];
     return grad.x * dx + grad.y * dy;
   };
   const double n00 = corner(0, 0, tx, ty);
@@ -78,7 +78,7 @@ CellSample cell_noise(double x, double y, int period, std::uint32_t seed) {
       const std::uint32_t h = hash32(wrap(ix + cx, period), wrap(iy + cy, period), seed);
       const double px = ix + cx + 0.1 + 0.8 * ((h & 0xFFFFu) / 65535.0);
       const double py = iy + cy + 0.1 + 0.8 * ((h >> 16) / 65535.0);
-      const double d = length(Vec2{x - px, y - py});
+      const double d = glm::length(glm::dvec2{x - px, y - py});
       if (d < best.f1) {
         best.f2 = best.f1;
         best.f1 = d;

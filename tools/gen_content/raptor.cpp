@@ -40,11 +40,11 @@ constexpr double kUnits = 2.0;     // skeleton units per page pixel
 constexpr double kGround = -68.0;  // where the feet stand
 constexpr int kSuper = 4;
 
-Vec2 rotate(Vec2 v, double a) {
+glm::dvec2 rotate(glm::dvec2 v, double a) {
   const SinCos sc = sincos(a);
   return {v.x * sc.c - v.y * sc.s, v.x * sc.s + v.y * sc.c};
 }
-double angle_of(Vec2 v) { return datan2(v.y, v.x); }
+double angle_of(glm::dvec2 v) { return datan2(v.y, v.x); }
 // An angle in (-pi, pi].
 double wrap_angle(double a) {
   while (a > kPi) a -= kTwoPi;
@@ -58,7 +58,7 @@ double wrap_angle(double a) {
 enum class Component { body, head, quill, thigh, shin, foot, claw, arm, finger };
 
 struct Capsule {
-  Vec2 a, b;
+  glm::dvec2 a{}, b{};
   double ra, rb;
   Component component;
   double lateral_bias = 0.0;  // added to the across-the-part coordinate (the jaw is all underside)
@@ -73,15 +73,15 @@ struct Field {
   Component component = Component::body;
 };
 
-Field capsule_field(const Capsule& c, Vec2 p) {
+Field capsule_field(const Capsule& c, glm::dvec2 p) {
   const SegmentDistance d = segment_distance(p, c.a, c.b);
   Field f;
   f.radius = mix(c.ra, c.rb, d.t);
   f.sd = d.distance - f.radius;
-  const Vec2 axis = c.a + (c.b - c.a) * d.t;
-  const Vec2 dir = normalize(c.b - c.a);
-  f.lateral = dot(p - axis, perp(dir)) / f.radius + c.lateral_bias;
-  f.s = c.s0 + length(c.b - c.a) * d.t;
+  const glm::dvec2 axis = c.a + (c.b - c.a) * d.t;
+  const glm::dvec2 dir = normalize_or_zero(c.b - c.a);
+  f.lateral = glm::dot(p - axis, perp(dir)) / f.radius + c.lateral_bias;
+  f.s = c.s0 + glm::length(c.b - c.a) * d.t;
   f.component = c.component;
   return f;
 }
@@ -102,7 +102,7 @@ struct Group {
   std::vector<double> blends;  // blend width joining list i (i >= 1) to the lists before it
   double shade = 1.0;          // the far leg is drawn darker
 
-  Field eval(Vec2 p) const {
+  Field eval(glm::dvec2 p) const {
     Field all;
     for (std::size_t i = 0; i < lists.size(); ++i) {
       Field f;
@@ -114,7 +114,7 @@ struct Group {
     }
     return all;
   }
-  void bounds(Vec2& lo, Vec2& hi) const {
+  void bounds(glm::dvec2& lo, glm::dvec2& hi) const {
     lo = {1e9, 1e9};
     hi = {-1e9, -1e9};
     for (const auto& list : lists) {
@@ -133,30 +133,30 @@ struct Group {
 
 // The foot in its own frame: origin at the tip of the main claw where it meets the ground, toes along
 // +x, y up. Turning the frame about its origin lifts the heel (clockwise) or the toes.
-constexpr Vec2 kFootAnkle{-125.0, 166.0};
-constexpr Vec2 kFootBall{-84.0, 18.0};
+constexpr glm::dvec2 kFootAnkle{-125.0, 166.0};
+constexpr glm::dvec2 kFootBall{-84.0, 18.0};
 constexpr double kThighLength = 210.0;
 constexpr double kShinLength = 180.0;
-constexpr Vec2 kHipJoint{-40.0, 440.0};
+constexpr glm::dvec2 kHipJoint{-40.0, 440.0};
 
 struct LegPose {
-  Vec2 hip, knee, ankle, ball, toe;
+  glm::dvec2 hip{}, knee{}, ankle{}, ball{}, toe{};
   double foot = 0.0;       // rotation of the foot frame, radians
   double overreach = 0.0;  // how far the ankle was out of reach (0 when the leg could stand there)
 };
 
-LegPose solve_leg(Vec2 hip, Vec2 toe, double foot) {
+LegPose solve_leg(glm::dvec2 hip, glm::dvec2 toe, double foot) {
   LegPose l;
   l.hip = hip;
   l.toe = toe;
   l.foot = foot;
-  const Vec2 ankle = toe + rotate(kFootAnkle, foot);
-  const Vec2 to_ankle = ankle - hip;
-  const double want = length(to_ankle);
+  const glm::dvec2 ankle = toe + rotate(kFootAnkle, foot);
+  const glm::dvec2 to_ankle = ankle - hip;
+  const double want = glm::length(to_ankle);
   const double reach = kThighLength + kShinLength - 0.5;
   const double d = std::clamp(want, std::abs(kThighLength - kShinLength) + 1.0, reach);
   l.overreach = std::max(0.0, want - reach);
-  const Vec2 dir = to_ankle * (1.0 / want);
+  const glm::dvec2 dir = to_ankle * (1.0 / want);
   const double a = (kThighLength * kThighLength - kShinLength * kShinLength + d * d) / (2.0 * d);
   const double h = std::sqrt(std::max(0.0, kThighLength * kThighLength - a * a));
   // perp(dir) of a leg pointing down points forward (+x): the knee bends forward.
@@ -177,10 +177,10 @@ const LegPose& setup_leg(bool front) {
 }
 
 Group leg_group(const LegPose& l, double shade) {
-  auto foot = [&](Vec2 q) { return l.toe + rotate(q, l.foot); };
+  auto foot = [&](glm::dvec2 q) { return l.toe + rotate(q, l.foot); };
   Group g;
   g.shade = shade;
-  const Vec2 hamstring = l.hip + Vec2{-34.0, 8.0};
+  const glm::dvec2 hamstring = l.hip + glm::dvec2{-34.0, 8.0};
   g.lists.push_back({{l.hip, l.knee, 84.0, 38.0, Component::thigh}});
   g.lists.push_back({{hamstring, lerp(l.hip, l.knee, 0.6), 66.0, 44.0, Component::thigh}});
   g.lists.push_back({{l.knee, l.ankle, 40.0, 25.0, Component::shin}});
@@ -202,7 +202,7 @@ Group leg_group(const LegPose& l, double shade) {
 // The body
 
 struct AxisPoint {
-  Vec2 p;
+  glm::dvec2 p{};
   double r;
 };
 // Tail tip to the top of the neck.
@@ -221,25 +221,25 @@ constexpr int kNeckJoint = 12;
 constexpr int kHeadJoint = 15;
 
 // The head, in skeleton space.
-constexpr Vec2 kEye{270.0, 930.0};
+constexpr glm::dvec2 kEye{270.0, 930.0};
 constexpr double kEyeRadius = 12.5;
-constexpr Vec2 kNostril{378.0, 894.0};
-const Vec2 kMouth[] = {{400.0, 866.0}, {344.0, 864.0}, {278.0, 868.0}, {236.0, 882.0}};
+constexpr glm::dvec2 kNostril{378.0, 894.0};
+const glm::dvec2 kMouth[] = {{400.0, 866.0}, {344.0, 864.0}, {278.0, 868.0}, {236.0, 882.0}};
 // Brow ridge over the eye.
-constexpr Vec2 kBrowA{246.0, 950.0};
-constexpr Vec2 kBrowB{296.0, 946.0};
+constexpr glm::dvec2 kBrowA{246.0, 950.0};
+constexpr glm::dvec2 kBrowB{296.0, 946.0};
 
 double axis_s(int index) {
   double s = 0.0;
-  for (int i = 0; i < index; ++i) s += length(kAxis[i + 1].p - kAxis[i].p);
+  for (int i = 0; i < index; ++i) s += glm::length(kAxis[i + 1].p - kAxis[i].p);
   return s;
 }
 
-Vec2 axis_direction(int index) {
+glm::dvec2 axis_direction(int index) {
   const int n = static_cast<int>(std::size(kAxis));
-  const Vec2 in = index > 0 ? normalize(kAxis[index].p - kAxis[index - 1].p) : Vec2{};
-  const Vec2 out = index + 1 < n ? normalize(kAxis[index + 1].p - kAxis[index].p) : Vec2{};
-  return normalize(in + out);
+  const glm::dvec2 in = index > 0 ? normalize_or_zero(kAxis[index].p - kAxis[index - 1].p) : glm::dvec2{};
+  const glm::dvec2 out = index + 1 < n ? normalize_or_zero(kAxis[index + 1].p - kAxis[index].p) : glm::dvec2{};
+  return normalize_or_zero(in + out);
 }
 
 Group body_group() {
@@ -263,12 +263,12 @@ Group body_group() {
   // out and back along it.
   std::vector<Capsule> quills;
   auto quill = [&](const Capsule& c, double t, double len, double lean) {
-    const Vec2 dir = normalize(c.b - c.a);
-    const Vec2 out = perp(dir);  // the back: chains run tail to head
+    const glm::dvec2 dir = normalize_or_zero(c.b - c.a);
+    const glm::dvec2 out = perp(dir);  // the back: chains run tail to head
     const double r = mix(c.ra, c.rb, t);
-    const Vec2 root = lerp(c.a, c.b, t) + out * (r - 5.0);
-    quills.push_back(
-        {root, root + normalize(out * (1.0 - lean) - dir * lean) * len, 7.0, 1.4, Component::quill, 1.0, head_s});
+    const glm::dvec2 root = lerp(c.a, c.b, t) + out * (r - 5.0);
+    quills.push_back({root, root + normalize_or_zero(out * (1.0 - lean) - dir * lean) * len, 7.0, 1.4, Component::quill,
+                      1.0, head_s});
   };
   for (double t : {0.0, 0.3, 0.6}) quill(skull[0], t, 20.0, 0.7);
   for (int i = static_cast<int>(std::size(kAxis)) - 2; i >= kNeckJoint; --i) {
@@ -280,17 +280,17 @@ Group body_group() {
 }
 
 // The arm hangs from the chest.
-constexpr Vec2 kShoulder{205.0, 476.0};
-constexpr Vec2 kElbow{238.0, 402.0};
-constexpr Vec2 kWrist{290.0, 394.0};
+constexpr glm::dvec2 kShoulder{205.0, 476.0};
+constexpr glm::dvec2 kElbow{238.0, 402.0};
+constexpr glm::dvec2 kWrist{290.0, 394.0};
 
 Group arm_group() {
   Group g;
   g.lists.push_back({{kShoulder, kElbow, 21.0, 15.0, Component::arm}, {kElbow, kWrist, 14.0, 10.5, Component::arm}});
   std::vector<Capsule> fingers;
   for (double a : {-30.0, -55.0, -80.0}) {
-    const Vec2 dir = rotate({1.0, 0.0}, a * kDeg);
-    const Vec2 knuckle = kWrist + dir * 20.0;
+    const glm::dvec2 dir = rotate({1.0, 0.0}, a * kDeg);
+    const glm::dvec2 knuckle = kWrist + dir * 20.0;
     fingers.push_back({kWrist, knuckle, 6.5, 4.5, Component::finger});
     fingers.push_back({knuckle, knuckle + rotate(dir, -45.0 * kDeg) * 14.0, 4.0, 0.9, Component::claw});
   }
@@ -302,26 +302,28 @@ Group arm_group() {
 // ---------------------------------------------------------------------------------------------
 // Colour and relief
 
-const Rgb kBack = rgb8(108, 78, 44);
-const Rgb kStripe = rgb8(54, 36, 24);
-const Rgb kFlank = rgb8(182, 142, 88);
-const Rgb kBelly = rgb8(230, 214, 174);
-const Rgb kShin = rgb8(128, 100, 68);
-const Rgb kClaw = rgb8(46, 40, 36);
-const Rgb kOutline = rgb8(40, 28, 20);
+const glm::dvec3 kBack = rgb8(108, 78, 44);
+const glm::dvec3 kStripe = rgb8(54, 36, 24);
+const glm::dvec3 kFlank = rgb8(182, 142, 88);
+const glm::dvec3 kBelly = rgb8(230, 214, 174);
+const glm::dvec3 kShin = rgb8(128, 100, 68);
+const glm::dvec3 kClaw = rgb8(46, 40, 36);
+const glm::dvec3 kOutline = rgb8(40, 28, 20);
 
-double wnoise(Vec2 p, double scale, std::uint32_t seed) { return periodic_noise(p.x / scale, p.y / scale, 4096, seed); }
+double wnoise(glm::dvec2 p, double scale, std::uint32_t seed) {
+  return periodic_noise(p.x / scale, p.y / scale, 4096, seed);
+}
 
 // Small scales: 0 in the seams, 1 on a scale's crown; about 9 units across.
-double scale_bump(Vec2 p, double size) {
+double scale_bump(glm::dvec2 p, double size) {
   const CellSample c = cell_noise(p.x / size + 512.0, p.y / size + 512.0, 4096, 0x5CA1Eu);
-  return smoothstep(0.0, 0.5, c.f2 - c.f1);
+  return glm::smoothstep(0.0, 0.5, c.f2 - c.f1);
 }
 
 // Coverage of the eye's disc: 0 outside, 1 inside.
-double eye_mask(Vec2 p) { return coverage((length(p - kEye) - kEyeRadius) / kUnits); }
+double eye_mask(glm::dvec2 p) { return coverage((glm::length(p - kEye) - kEyeRadius) / kUnits); }
 
-double mouth_distance(Vec2 p) {
+double mouth_distance(glm::dvec2 p) {
   double d = 1e9;
   for (std::size_t i = 0; i + 1 < std::size(kMouth); ++i)
     d = std::min(d, segment_distance(p, kMouth[i], kMouth[i + 1]).distance);
@@ -329,14 +331,14 @@ double mouth_distance(Vec2 p) {
 }
 
 // Teeth: small points hanging from the mouth line.
-double teeth(Vec2 p) {
+double teeth(glm::dvec2 p) {
   double m = 0.0;
   for (double x = 282.0; x <= 394.0; x += 12.0) {
     // The mouth line's height at x (it is nearly straight there).
     const double t = (x - kMouth[2].x) / (kMouth[0].x - kMouth[2].x);
     const double y = mix(kMouth[2].y, kMouth[0].y, t);
     const double h = mix(9.0, 6.0, t);
-    const Vec2 q = p - Vec2{x, y};
+    const glm::dvec2 q = p - glm::dvec2{x, y};
     if (q.y > 0.5 || q.y < -h) continue;
     const double half = 3.4 * (1.0 + q.y / h);
     m = std::max(m, coverage((std::abs(q.x) - half) / kUnits));
@@ -344,55 +346,56 @@ double teeth(Vec2 p) {
   return m;
 }
 
-Rgb body_colour(const Field& f, Vec2 p) {
+glm::dvec3 body_colour(const Field& f, glm::dvec2 p) {
   const double depth = std::max(0.0, -f.sd);
   const double lat = f.lateral;
-  Rgb c = mix(kBelly, kFlank, smoothstep(-0.8, -0.25, lat));
-  c = mix(c, kBack, smoothstep(-0.05, 0.6, lat));
+  glm::dvec3 c = lerp(kBelly, kFlank, glm::smoothstep(-0.8, -0.25, lat));
+  c = lerp(c, kBack, glm::smoothstep(-0.05, 0.6, lat));
   // Bands across the back, narrowing down the flanks, fading on the head and the tail's tip.
   const double neck_end = axis_s(kHeadJoint);
   const double band_pos = f.s / 64.0 + 0.3 * wnoise(p, 80.0, 0xB4D5u);
   const double q = std::abs(band_pos - std::floor(band_pos) - 0.5) * 2.0;
-  const double width = 0.46 * smoothstep(-0.45, 0.75, lat) * (1.0 - smoothstep(neck_end - 60.0, neck_end + 20.0, f.s)) *
-                       smoothstep(30.0, 160.0, f.s);
-  const double band = 1.0 - smoothstep(width - 0.12, width, q);
-  c = mix(c, kStripe, band * 0.85);
-  if (f.component == Component::quill) c = mix(kStripe, kBack, 0.3);
+  const double width = 0.46 * glm::smoothstep(-0.45, 0.75, lat) *
+                       (1.0 - glm::smoothstep(neck_end - 60.0, neck_end + 20.0, f.s)) *
+                       glm::smoothstep(30.0, 160.0, f.s);
+  const double band = 1.0 - glm::smoothstep(width - 0.12, width, q);
+  c = lerp(c, kStripe, band * 0.85);
+  if (f.component == Component::quill) c = lerp(kStripe, kBack, 0.3);
   // Head: a darker brow, the eye with its ring, the nostril, the mouth line and the teeth.
   if (f.component == Component::head || f.s > neck_end - 10.0) {
     const double brow = segment_distance(p, kBrowA, kBrowB).distance;
-    c = mix(c, kStripe, (1.0 - smoothstep(3.0, 9.0, brow)) * 0.7);
-    const double eye_r = length(p - kEye);
+    c = lerp(c, kStripe, (1.0 - glm::smoothstep(3.0, 9.0, brow)) * 0.7);
+    const double eye_r = glm::length(p - kEye);
     if (eye_r < kEyeRadius + 4.0) {
-      const Rgb ring = rgb8(34, 22, 14);
-      Rgb iris = mix(rgb8(246, 190, 40), rgb8(196, 110, 18), clamp01(eye_r / kEyeRadius));
-      const Vec2 d = p - kEye;
-      const double slit = length(Vec2{d.x / 2.2, d.y / (kEyeRadius * 0.9)}) - 1.0;
-      iris = mix(iris, rgb8(12, 8, 6), coverage(slit * 2.0));
-      iris = mix(iris, rgb8(255, 250, 232), coverage((length(d - Vec2{-3.5, 3.5}) - 2.6) / kUnits));
-      c = mix(c, ring, coverage((eye_r - (kEyeRadius + 3.0)) / kUnits));
-      c = mix(c, iris, eye_mask(p));
+      const glm::dvec3 ring = rgb8(34, 22, 14);
+      glm::dvec3 iris = lerp(rgb8(246, 190, 40), rgb8(196, 110, 18), clamp01(eye_r / kEyeRadius));
+      const glm::dvec2 d = p - kEye;
+      const double slit = glm::length(glm::dvec2{d.x / 2.2, d.y / (kEyeRadius * 0.9)}) - 1.0;
+      iris = lerp(iris, rgb8(12, 8, 6), coverage(slit * 2.0));
+      iris = lerp(iris, rgb8(255, 250, 232), coverage((glm::length(d - glm::dvec2{-3.5, 3.5}) - 2.6) / kUnits));
+      c = lerp(c, ring, coverage((eye_r - (kEyeRadius + 3.0)) / kUnits));
+      c = lerp(c, iris, eye_mask(p));
     }
-    const Vec2 n = p - kNostril;
-    c = mix(c, kOutline, coverage((length(Vec2{n.x / 1.8, n.y}) - 3.2) / kUnits) * 0.9);
+    const glm::dvec2 n = p - kNostril;
+    c = lerp(c, kOutline, coverage((glm::length(glm::dvec2{n.x / 1.8, n.y}) - 3.2) / kUnits) * 0.9);
     const double mouth = mouth_distance(p);
-    c = mix(c, kOutline, (1.0 - smoothstep(1.0, 3.5, mouth)) * 0.95);
-    c = mix(c, rgb8(238, 230, 204), teeth(p));
+    c = lerp(c, kOutline, (1.0 - glm::smoothstep(1.0, 3.5, mouth)) * 0.95);
+    c = lerp(c, rgb8(238, 230, 204), teeth(p));
   }
   c = c * (0.88 + 0.12 * scale_bump(p, 9.0));
   c = c * (1.0 + 0.06 * wnoise(p, 30.0, 0xB4D6u));
-  return mix(c, kOutline, 1.0 - smoothstep(0.5, 7.0, depth));
+  return lerp(c, kOutline, 1.0 - glm::smoothstep(0.5, 7.0, depth));
 }
 
-Rgb limb_colour(const Field& f, Vec2 p) {
+glm::dvec3 limb_colour(const Field& f, glm::dvec2 p) {
   const double depth = std::max(0.0, -f.sd);
-  Rgb c;
+  glm::dvec3 c{};
   switch (f.component) {
     case Component::thigh: {
-      c = mix(kFlank, kBack, smoothstep(-0.3, 0.9, f.lateral));
+      c = lerp(kFlank, kBack, glm::smoothstep(-0.3, 0.9, f.lateral));
       const double band_pos = p.x / 58.0 + 0.25 * wnoise(p, 70.0, 0xB4D7u) + p.y / 400.0;
       const double q = std::abs(band_pos - std::floor(band_pos) - 0.5) * 2.0;
-      c = mix(c, kStripe, (1.0 - smoothstep(0.24, 0.36, q)) * 0.7 * smoothstep(300.0, 420.0, p.y));
+      c = lerp(c, kStripe, (1.0 - glm::smoothstep(0.24, 0.36, q)) * 0.7 * glm::smoothstep(300.0, 420.0, p.y));
       c = c * (0.88 + 0.12 * scale_bump(p, 9.0));
       break;
     }
@@ -400,40 +403,40 @@ Rgb limb_colour(const Field& f, Vec2 p) {
     case Component::foot:
     case Component::finger:
     case Component::arm: {
-      c = f.component == Component::arm ? mix(kFlank, kBack, smoothstep(-0.2, 0.8, f.lateral)) : kShin;
+      c = f.component == Component::arm ? lerp(kFlank, kBack, glm::smoothstep(-0.2, 0.8, f.lateral)) : kShin;
       // Scutes: larger plates down the front of shins and feet.
       c = c * (0.8 + 0.2 * scale_bump(p, 7.0));
       break;
     }
     default: {
       // Claws: dark horn, paler towards the tip (the narrow end).
-      c = mix(kClaw, rgb8(120, 110, 96), smoothstep(5.0, 1.0, f.radius));
+      c = lerp(kClaw, rgb8(120, 110, 96), glm::smoothstep(5.0, 1.0, f.radius));
       break;
     }
   }
   c = c * (1.0 + 0.06 * wnoise(p, 30.0, 0xB4D8u));
-  return mix(c, kOutline, 1.0 - smoothstep(0.5, 6.0, depth));
+  return lerp(c, kOutline, 1.0 - glm::smoothstep(0.5, 6.0, depth));
 }
 
 // Height of a group's surface in page pixels.
-double group_height(const Field& f, Vec2 p) {
+double group_height(const Field& f, glm::dvec2 p) {
   if (f.sd >= 0.0) return 0.0;
   const double r = std::max(f.radius, 1.0) / kUnits;
   const double d = std::min(-f.sd / kUnits, r);
   const bool claw = f.component == Component::claw || f.component == Component::quill;
   double h = (claw ? 0.8 : 0.6) * std::sqrt(d * (2.0 * r - d));
-  const double inward = smoothstep(0.0, 3.0, d);
+  const double inward = glm::smoothstep(0.0, 3.0, d);
   const bool plates =
       f.component == Component::shin || f.component == Component::foot || f.component == Component::finger;
   h += inward * (claw ? 0.0 : 0.7 * scale_bump(p, plates ? 7.0 : 9.0));
   // The eye bulges under its brow; the mouth is a groove.
-  const double eye_r = length(p - kEye) / kUnits;
+  const double eye_r = glm::length(p - kEye) / kUnits;
   const double er = kEyeRadius / kUnits + 1.5;
   if (eye_r < er) h += 2.5 * std::sqrt(std::max(0.0, 1.0 - (eye_r / er) * (eye_r / er)));
   if (f.component == Component::head || f.component == Component::body) {
     const double brow = segment_distance(p, kBrowA, kBrowB).distance / kUnits;
-    h += 1.6 * (1.0 - smoothstep(0.0, 4.0, brow));
-    h -= 1.2 * (1.0 - smoothstep(0.0, 2.0, mouth_distance(p) / kUnits));
+    h += 1.6 * (1.0 - glm::smoothstep(0.0, 4.0, brow));
+    h -= 1.2 * (1.0 - glm::smoothstep(0.0, 2.0, mouth_distance(p) / kUnits));
   }
   return h;
 }
@@ -442,9 +445,9 @@ double group_height(const Field& f, Vec2 p) {
 // Parts
 
 struct Cut {
-  Vec2 point;
-  Vec2 normal;  // towards the part beyond the joint
-  double disc;  // radius round the joint kept by the part on top (0: none)
+  glm::dvec2 point{};
+  glm::dvec2 normal{};  // towards the part beyond the joint
+  double disc;          // radius round the joint kept by the part on top (0: none)
 };
 
 struct PartDef {
@@ -459,11 +462,11 @@ struct PartDef {
 
 constexpr double kCutMargin = 3.0;
 
-double region_sd(const PartDef& part, const Field& f, Vec2 p) {
+double region_sd(const PartDef& part, const Field& f, glm::dvec2 p) {
   double own = -1e9;
-  for (const Cut& c : part.beyond) own = std::max(own, -dot(p - c.point, c.normal) - kCutMargin);
-  for (const Cut& c : part.before) own = std::max(own, dot(p - c.point, c.normal) - kCutMargin);
-  for (const Cut& c : part.discs) own = std::min(own, length(p - c.point) - c.disc);
+  for (const Cut& c : part.beyond) own = std::max(own, -glm::dot(p - c.point, c.normal) - kCutMargin);
+  for (const Cut& c : part.before) own = std::max(own, glm::dot(p - c.point, c.normal) - kCutMargin);
+  for (const Cut& c : part.discs) own = std::min(own, glm::length(p - c.point) - c.disc);
   return std::max(f.sd, own);
 }
 
@@ -478,20 +481,20 @@ struct PartImage {
   Image colour{1, 1, 4};
   Image normals{1, 1, 3};
 
-  Vec2 centre() const { return {x0 + width * kUnits * 0.5, top - height * kUnits * 0.5}; }
-  Vec2 world(double px, double py) const { return {x0 + px * kUnits, top - py * kUnits}; }
+  glm::dvec2 centre() const { return {x0 + width * kUnits * 0.5, top - height * kUnits * 0.5}; }
+  glm::dvec2 world(double px, double py) const { return {x0 + px * kUnits, top - py * kUnits}; }
 };
 
 // Extent of a part's coverage, found on a grid of one page pixel.
-void part_extent(const PartDef& part, Vec2& lo, Vec2& hi) {
-  Vec2 glo;
-  Vec2 ghi;
+void part_extent(const PartDef& part, glm::dvec2& lo, glm::dvec2& hi) {
+  glm::dvec2 glo{};
+  glm::dvec2 ghi{};
   part.group->bounds(glo, ghi);
   lo = {1e9, 1e9};
   hi = {-1e9, -1e9};
   for (double y = glo.y - 4.0; y <= ghi.y + 4.0; y += kUnits) {
     for (double x = glo.x - 4.0; x <= ghi.x + 4.0; x += kUnits) {
-      const Vec2 p{x, y};
+      const glm::dvec2 p{x, y};
       if (region_sd(part, part.group->eval(p), p) > kUnits) continue;
       lo = {std::min(lo.x, x), std::min(lo.y, y)};
       hi = {std::max(hi.x, x), std::max(hi.y, y)};
@@ -505,11 +508,11 @@ void render_part(PartImage& part) {
   HeightField heights(part.width, part.height);
   for_each_row(part.height, [&](int y) {
     for (int x = 0; x < part.width; ++x) {
-      const Vec2 centre = part.world(x + 0.5, y + 0.5);
+      const glm::dvec2 centre = part.world(x + 0.5, y + 0.5);
       const Field f = def.group->eval(centre);
       heights.at(x, y) = group_height(f, centre);
       const double sd = region_sd(def, f, centre);
-      auto colour_at = [&](const Field& g, Vec2 p) {
+      auto colour_at = [&](const Field& g, glm::dvec2 p) {
         return (def.limb ? limb_colour(g, p) : body_colour(g, p)) * def.group->shade;
       };
       if (sd > kUnits * 1.5) {
@@ -520,11 +523,11 @@ void render_part(PartImage& part) {
         part.colour.set_rgba(x, y, colour_at(f, centre), 1.0);
         continue;
       }
-      Rgb sum;
+      glm::dvec3 sum{};
       int covered = 0;
       for (int sy = 0; sy < kSuper; ++sy) {
         for (int sx = 0; sx < kSuper; ++sx) {
-          const Vec2 p = part.world(x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper);
+          const glm::dvec2 p = part.world(x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper);
           const Field g = def.group->eval(p);
           if (region_sd(def, g, p) > 0.0) continue;
           sum = sum + colour_at(g, p);
@@ -549,8 +552,8 @@ void render_part(PartImage& part) {
 struct BoneDef {
   std::string name;
   std::string parent;
-  Vec2 origin;      // setup pose, skeleton space
-  double rotation;  // setup pose, world, radians
+  glm::dvec2 origin{};  // setup pose, skeleton space
+  double rotation;      // setup pose, world, radians
   double length;
 };
 
@@ -571,17 +574,17 @@ const BoneDef* find_bone(const std::vector<BoneDef>& bones, const std::string& n
 Local local_of(const std::vector<BoneDef>& bones, const BoneDef& b) {
   const BoneDef* parent = find_bone(bones, b.parent);
   if (parent == nullptr) return {b.origin.x, b.origin.y, b.rotation};
-  const Vec2 d = rotate(b.origin - parent->origin, -parent->rotation);
+  const glm::dvec2 d = rotate(b.origin - parent->origin, -parent->rotation);
   return {d.x, d.y, wrap_angle(b.rotation - parent->rotation)};
 }
 
 std::vector<BoneDef> make_bones() {
-  auto along = [](int from, Vec2 to) { return angle_of(to - kAxis[from].p); };
-  auto span = [](int from, Vec2 to) { return length(to - kAxis[from].p); };
+  auto along = [](int from, glm::dvec2 to) { return angle_of(to - kAxis[from].p); };
+  auto span = [](int from, glm::dvec2 to) { return glm::length(to - kAxis[from].p); };
   const LegPose& fl = setup_leg(true);
   const LegPose& bl = setup_leg(false);
-  const Vec2 snout{392.0, 880.0};
-  const Vec2 skull_back{200.0, 908.0};
+  const glm::dvec2 snout{392.0, 880.0};
+  const glm::dvec2 skull_back{200.0, 908.0};
   std::vector<BoneDef> bones = {
       {"root", "", {0.0, 0.0}, 0.0, 0.0},
       {"hip", "root", kHipJoint, 0.0, 40.0},
@@ -591,7 +594,7 @@ std::vector<BoneDef> make_bones() {
        span(kTorso2Joint, kAxis[kNeckJoint].p)},
       {"neck", "torso2", kAxis[kNeckJoint].p, along(kNeckJoint, kAxis[kHeadJoint].p),
        span(kNeckJoint, kAxis[kHeadJoint].p)},
-      {"head", "neck", kAxis[kHeadJoint].p, angle_of(snout - skull_back), length(snout - kAxis[kHeadJoint].p)},
+      {"head", "neck", kAxis[kHeadJoint].p, angle_of(snout - skull_back), glm::length(snout - kAxis[kHeadJoint].p)},
       {"tail1", "hip", kAxis[kTail1Joint].p, along(kTail1Joint, kAxis[kTail2Joint].p),
        span(kTail1Joint, kAxis[kTail2Joint].p)},
       {"tail2", "tail1", kAxis[kTail2Joint].p, along(kTail2Joint, kAxis[kTail3Joint].p),
@@ -599,12 +602,12 @@ std::vector<BoneDef> make_bones() {
       {"tail3", "tail2", kAxis[kTail3Joint].p, along(kTail3Joint, kAxis[0].p), span(kTail3Joint, kAxis[0].p)},
       {"back_thigh", "hip", bl.hip, thigh_angle(bl), kThighLength},
       {"back_shin", "back_thigh", bl.knee, shin_angle(bl), kShinLength},
-      {"back_foot", "back_shin", bl.ankle, foot_angle(bl), length(kFootBall - kFootAnkle)},
+      {"back_foot", "back_shin", bl.ankle, foot_angle(bl), glm::length(kFootBall - kFootAnkle)},
       {"front_thigh", "hip", fl.hip, thigh_angle(fl), kThighLength},
       {"front_shin", "front_thigh", fl.knee, shin_angle(fl), kShinLength},
-      {"front_foot", "front_shin", fl.ankle, foot_angle(fl), length(kFootBall - kFootAnkle)},
-      {"front_arm", "torso2", kShoulder, angle_of(kElbow - kShoulder), length(kElbow - kShoulder)},
-      {"front_hand", "front_arm", kElbow, angle_of(kWrist - kElbow), length(kWrist - kElbow)},
+      {"front_foot", "front_shin", fl.ankle, foot_angle(fl), glm::length(kFootBall - kFootAnkle)},
+      {"front_arm", "torso2", kShoulder, angle_of(kElbow - kShoulder), glm::length(kElbow - kShoulder)},
+      {"front_hand", "front_arm", kElbow, angle_of(kWrist - kElbow), glm::length(kWrist - kElbow)},
   };
   return bones;
 }
@@ -620,9 +623,9 @@ struct BoneKey {
 };
 
 struct Frame {
-  Vec2 hip_offset;
+  glm::dvec2 hip_offset{};
   double hip_turn = 0.0;  // radians
-  Vec2 front_toe, back_toe;
+  glm::dvec2 front_toe{}, back_toe{};
   double front_foot = 0.0, back_foot = 0.0;  // foot frame rotations
   // Local rotation offsets (degrees) of the bones that are not placed by the legs.
   std::vector<std::pair<std::string, double>> turns;
@@ -645,16 +648,16 @@ constexpr double kStanceShare = 0.62;
 constexpr double kStrideFront = 165.0;
 constexpr double kStrideBack = -60.0;
 
-void walk_foot(double u, Vec2& toe, double& foot) {
+void walk_foot(double u, glm::dvec2& toe, double& foot) {
   if (u < kStanceShare) {
     const double s = u / kStanceShare;
     toe = {mix(kStrideFront, kStrideBack, s), kGround};
     // The heel lifts in the last third of the stance, the foot turning about the claw's tip.
-    foot = -24.0 * kDeg * smoothstep(0.62, 1.0, s);
+    foot = -24.0 * kDeg * glm::smoothstep(0.62, 1.0, s);
   } else {
     const double s = (u - kStanceShare) / (1.0 - kStanceShare);
     toe = {mix(kStrideBack, kStrideFront, ease(s)), kGround + 78.0 * bump(s) * (1.0 - 0.35 * s)};
-    foot = mix(-24.0, 0.0, smoothstep(0.0, 0.9, s)) * kDeg - 30.0 * kDeg * bump(s);
+    foot = mix(-24.0, 0.0, glm::smoothstep(0.0, 0.9, s)) * kDeg - 30.0 * kDeg * bump(s);
   }
 }
 
@@ -692,9 +695,9 @@ Frame jump_frame(double t) {
   // Feet stay where they stood until the legs are straight, then fold up under the body.
   const double air = std::max(0.0, lift - 16.0);
   const double tuck = 56.0 * bump((t - 0.4) / 0.34);
-  f.front_toe = setup_leg(true).toe + Vec2{-10.0 * tuck / 56.0, air + tuck};
-  f.back_toe = setup_leg(false).toe + Vec2{20.0 * tuck / 56.0, air + tuck};
-  f.front_foot = -(28.0 * tuck / 56.0 + 16.0 * smoothstep(0.0, 30.0, std::max(0.0, lift))) * kDeg;
+  f.front_toe = setup_leg(true).toe + glm::dvec2{-10.0 * tuck / 56.0, air + tuck};
+  f.back_toe = setup_leg(false).toe + glm::dvec2{20.0 * tuck / 56.0, air + tuck};
+  f.front_foot = -(28.0 * tuck / 56.0 + 16.0 * glm::smoothstep(0.0, 30.0, std::max(0.0, lift))) * kDeg;
   f.back_foot = f.front_foot;
   const double crouch = curve({{0.0, 0.0}, {0.24, 1.0}, {0.4, -0.6}, {0.68, 0.2}, {0.8, 0.9}, {1.0, 0.0}}, t);
   f.turns = {
@@ -756,7 +759,7 @@ Animation sample_animation(const std::string& name, double duration, int count, 
     const double time = duration * k / count;
     const double u = (periodic ? (k % count) : k) / static_cast<double>(count);
     const Frame f = frame(u);
-    const Vec2 hip = kHipJoint + f.hip_offset;
+    const glm::dvec2 hip = kHipJoint + f.hip_offset;
     const double hip_world = f.hip_turn;
     hip_move.times.push_back(time);
     hip_move.keys.push_back({0.0, f.hip_offset.x, f.hip_offset.y});
@@ -863,7 +866,7 @@ std::string skeleton_json(const std::vector<BoneDef>& bones, const std::vector<P
     const BoneDef& b = *find_bone(bones, p.def.bone);
     // The part stands upright in the setup pose: place its centre in the bone's frame and undo the
     // bone's rotation.
-    const Vec2 at = rotate(p.centre() - b.origin, -b.rotation);
+    const glm::dvec2 at = rotate(p.centre() - b.origin, -b.rotation);
     body += "\t\t\t" + q(p.def.name) + ": {\n\t\t\t\t" + q(p.def.name) + ": { \"x\": " + number(at.x, 2) +
             ", \"y\": " + number(at.y, 2) + ", \"rotation\": " + number(-b.rotation / kDeg, 2) +
             ", \"width\": " + std::to_string(static_cast<int>(p.width * kUnits)) +
@@ -939,10 +942,10 @@ Raptor draw_raptor() {
 
   auto joint = [](int index, double disc) { return Cut{kAxis[index].p, axis_direction(index), disc}; };
   auto leg_cut = [](const LegPose& l, bool knee, double disc) {
-    const Vec2 p = knee ? l.knee : l.ankle;
-    const Vec2 in = normalize(knee ? l.knee - l.hip : l.ankle - l.knee);
-    const Vec2 outd = normalize(knee ? l.ankle - l.knee : l.ball - l.ankle);
-    return Cut{p, normalize(in + outd), disc};
+    const glm::dvec2 p = knee ? l.knee : l.ankle;
+    const glm::dvec2 in = normalize_or_zero(knee ? l.knee - l.hip : l.ankle - l.knee);
+    const glm::dvec2 outd = normalize_or_zero(knee ? l.ankle - l.knee : l.ball - l.ankle);
+    return Cut{p, normalize_or_zero(in + outd), disc};
   };
   const Cut tail3 = joint(kTail3Joint, kAxis[kTail3Joint].r);
   const Cut tail2 = joint(kTail2Joint, kAxis[kTail2Joint].r);
@@ -951,7 +954,8 @@ Raptor draw_raptor() {
   const Cut torso2 = joint(kTorso2Joint, kAxis[kTorso2Joint].r);
   const Cut neck = joint(kNeckJoint, kAxis[kNeckJoint].r);
   const Cut head = joint(kHeadJoint, kAxis[kHeadJoint].r + 6.0);
-  const Cut elbow{kElbow, normalize(normalize(kElbow - kShoulder) + normalize(kWrist - kElbow)), 16.0};
+  const Cut elbow{kElbow, normalize_or_zero(normalize_or_zero(kElbow - kShoulder) + normalize_or_zero(kWrist - kElbow)),
+                  16.0};
 
   // Drawing order, back to front. The part nearer the hip lies on top along the tail; the chest
   // covers the neck's root; the head covers the neck's top; thighs cover shins, shins cover feet.
@@ -990,8 +994,8 @@ Raptor draw_raptor() {
   const double top = kRaptorY + kRaptorHeight;
   std::vector<PartImage> parts;
   for (const PartDef& d : defs) {
-    Vec2 lo;
-    Vec2 hi;
+    glm::dvec2 lo{};
+    glm::dvec2 hi{};
     part_extent(d, lo, hi);
     PartImage p;
     p.def = d;

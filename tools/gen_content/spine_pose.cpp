@@ -261,7 +261,7 @@ std::vector<WorldBone> pose(const Skeleton& skeleton, const SkeletonAnimation* a
   return world;
 }
 
-Point2 attachment_point(const WorldBone& bone, const RegionAttachment& a, double u, double v) {
+glm::dvec2 attachment_point(const WorldBone& bone, const RegionAttachment& a, double u, double v) {
   const double r = a.rotation * kRadians;
   const double lx = (u - 0.5) * a.width * a.scale_x;
   const double ly = (v - 0.5) * a.height * a.scale_y;
@@ -270,7 +270,7 @@ Point2 attachment_point(const WorldBone& bone, const RegionAttachment& a, double
   return {bone.a * x + bone.b * y + bone.x, bone.c * x + bone.d * y + bone.y};
 }
 
-std::array<Point2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& a) {
+std::array<glm::dvec2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& a) {
   return {attachment_point(bone, a, 0, 0), attachment_point(bone, a, 1, 0), attachment_point(bone, a, 1, 1),
           attachment_point(bone, a, 0, 1)};
 }

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 namespace orvanta::content {
 
 struct SkeletonBone {
@@ -93,14 +95,11 @@ struct WorldBone {
 // World transforms of all bones, in the setup pose (animation null) or at `time` of the animation.
 std::vector<WorldBone> pose(const Skeleton& skeleton, const SkeletonAnimation* animation, double time);
 
-struct Point2 {
-  double x, y;
-};
 // The attachment's corners in skeleton space: bottom-left, bottom-right, top-right, top-left (the
 // region's bottom-left pixel corner lies at the first).
-std::array<Point2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& attachment);
+std::array<glm::dvec2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& attachment);
 
 // Maps a point of the attachment's rectangle, (u, v) in [0, 1] from its bottom-left corner, to skeleton space.
-Point2 attachment_point(const WorldBone& bone, const RegionAttachment& attachment, double u, double v);
+glm::dvec2 attachment_point(const WorldBone& bone, const RegionAttachment& attachment, double u, double v);
 
 }  // namespace orvanta::content

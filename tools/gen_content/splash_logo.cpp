@@ -23,35 +23,35 @@ constexpr int kSuper = 6;
 constexpr double kDeg = kPi / 180.0;
 
 struct Paint {
-  Rgb colour;
+  glm::dvec3 colour{};
   double alpha = 0.0;
 };
 
 // Lays `top` (colour, alpha) over `below`, both straight (not premultiplied).
-Paint over(Paint below, Rgb colour, double alpha) {
+Paint over(Paint below, glm::dvec3 colour, double alpha) {
   const double a = alpha + below.alpha * (1.0 - alpha);
   if (a <= 0.0) return below;
-  const Rgb c = (colour * alpha + below.colour * (below.alpha * (1.0 - alpha))) * (1.0 / a);
+  const glm::dvec3 c = (colour * alpha + below.colour * (below.alpha * (1.0 - alpha))) * (1.0 / a);
   return {c, a};
 }
 
 constexpr double inside(double d) { return d <= 0.0 ? 1.0 : 0.0; }
 
 // Angle of v from the upward direction, in (-pi, pi], positive to the right (image y points down).
-double from_up(Vec2 v) { return datan2(v.x, -v.y); }
+double from_up(glm::dvec2 v) { return datan2(v.x, -v.y); }
 
 // ---------------------------------------------------------------------------------------------
 // The mark
 
-constexpr Vec2 kMarkCentre{70.0, 94.0};
+constexpr glm::dvec2 kMarkCentre{70.0, 94.0};
 constexpr double kRing = 29.5;            // ring radius (middle of the band)
 constexpr double kRingHalf = 6.5;         // half the band's width
 constexpr double kOpening = 34.0 * kDeg;  // half the opening's angle, round the upward direction
 constexpr double kBulb = 15.5;
 
-Paint mark(Vec2 p, Paint below) {
-  const Vec2 d = p - kMarkCentre;
-  const double r = length(d);
+Paint mark(glm::dvec2 p, Paint below) {
+  const glm::dvec2 d = p - kMarkCentre;
+  const double r = glm::length(d);
   const double angle = from_up(d);
   Paint c = below;
 
@@ -60,11 +60,11 @@ Paint mark(Vec2 p, Paint below) {
   const double out = std::max(0.0, r - kBulb);
   // The halo fades out before the picture's border, so that no edge of it shows.
   const double glow = std::min(1.0, (dexp(-out / 9.0) + 0.16 * dexp(-out / 30.0)) * (0.8 + 0.2 * upward)) *
-                      (1.0 - smoothstep(46.0, 64.0, r));
-  c = over(c, mix(rgb8(255, 214, 96), rgb8(255, 150, 40), clamp01(out / 12.0)), glow);
+                      (1.0 - glm::smoothstep(46.0, 64.0, r));
+  c = over(c, lerp(rgb8(255, 214, 96), rgb8(255, 150, 40), clamp01(out / 12.0)), glow);
 
   // Rays: annulus sectors with rounded corners, 7° either side of their direction.
-  const Rgb ray_colours[] = {rgb8(255, 92, 96), rgb8(74, 222, 128), rgb8(78, 156, 255)};
+  const glm::dvec3 ray_colours[] = {rgb8(255, 92, 96), rgb8(74, 222, 128), rgb8(78, 156, 255)};
   const double ray_angles[] = {-21.0 * kDeg, 0.0, 21.0 * kDeg};
   const double ray_ends[] = {72.0, 82.0, 72.0};
   for (int i = 0; i < 3; ++i) {
@@ -73,8 +73,8 @@ Paint mark(Vec2 p, Paint below) {
     constexpr double kCorner = 2.2;
     const double side = (off - 6.5 * kDeg) * r;
     const double ends = std::max(kBulb + 7.0 - r, r - ray_ends[i]);
-    const Vec2 q{std::max(side + kCorner, 0.0), std::max(ends + kCorner, 0.0)};
-    const double sd = length(q) + std::min(std::max(side, ends) + kCorner, 0.0) - kCorner;
+    const glm::dvec2 q{std::max(side + kCorner, 0.0), std::max(ends + kCorner, 0.0)};
+    const double sd = glm::length(q) + std::min(std::max(side, ends) + kCorner, 0.0) - kCorner;
     c = over(c, ray_colours[i], inside(sd));
   }
 
@@ -84,16 +84,16 @@ Paint mark(Vec2 p, Paint below) {
   double ring_sd = std::max(band, (kOpening - from_opening) * r);
   for (double side : {-1.0, 1.0}) {
     const SinCos sc = sincos(side * kOpening);
-    const Vec2 tip = kMarkCentre + Vec2{sc.s, -sc.c} * kRing;
-    ring_sd = std::min(ring_sd, length(p - tip) - kRingHalf);
+    const glm::dvec2 tip = kMarkCentre + glm::dvec2{sc.s, -sc.c} * kRing;
+    ring_sd = std::min(ring_sd, glm::length(p - tip) - kRingHalf);
   }
   const double turn = clamp01((from_opening - kOpening) / (kPi - kOpening));
-  c = over(c, mix(rgb8(24, 206, 196), rgb8(52, 104, 236), turn), inside(ring_sd));
+  c = over(c, lerp(rgb8(24, 206, 196), rgb8(52, 104, 236), turn), inside(ring_sd));
 
   // Bulb: a warm disc, lighter in the core, with a small highlight.
-  const Rgb bulb = mix(rgb8(255, 238, 140), rgb8(252, 168, 36), smoothstep(3.0, kBulb, r));
+  const glm::dvec3 bulb = lerp(rgb8(255, 238, 140), rgb8(252, 168, 36), glm::smoothstep(3.0, kBulb, r));
   c = over(c, bulb, inside(r - kBulb));
-  c = over(c, rgb8(255, 252, 232), inside(length(d - Vec2{-5.0, -5.0}) - 3.6));
+  c = over(c, rgb8(255, 252, 232), inside(glm::length(d - glm::dvec2{-5.0, -5.0}) - 3.6));
   return c;
 }
 
@@ -107,21 +107,21 @@ constexpr double kAscender = 7.0;  // how far the t rises above the x-height
 
 // Distance to an arc of radius `radius` round `centre`, from angle a0 to a1 (radians from the upward
 // direction, clockwise positive as from_up measures), with round caps.
-double arc(Vec2 p, Vec2 centre, double radius, double a0, double a1) {
-  const Vec2 d = p - centre;
+double arc(glm::dvec2 p, glm::dvec2 centre, double radius, double a0, double a1) {
+  const glm::dvec2 d = p - centre;
   double a = from_up(d);
   // Bring a into [a0, a0 + 2pi).
   while (a < a0) a += kTwoPi;
   while (a >= a0 + kTwoPi) a -= kTwoPi;
-  if (a <= a1) return std::abs(length(d) - radius) - kStroke;
+  if (a <= a1) return std::abs(glm::length(d) - radius) - kStroke;
   auto point = [&](double t) {
     const SinCos sc = sincos(t);
-    return centre + Vec2{sc.s, -sc.c} * radius;
+    return centre + glm::dvec2{sc.s, -sc.c} * radius;
   };
-  return std::min(length(p - point(a0)), length(p - point(a1))) - kStroke;
+  return std::min(glm::length(p - point(a0)), glm::length(p - point(a1))) - kStroke;
 }
 
-double line(Vec2 p, Vec2 a, Vec2 b) { return segment_distance(p, a, b).distance - kStroke; }
+double line(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) { return segment_distance(p, a, b).distance - kStroke; }
 
 struct Glyph {
   char letter;
@@ -129,22 +129,23 @@ struct Glyph {
 };
 
 // Shapes of the letters in glyph space: x from the glyph's left, y from the top of the x-height.
-double glyph(char letter, Vec2 p) {
+double glyph(char letter, glm::dvec2 p) {
   const double h = kXHeight;
   const double s = kStroke;
   const double bowl = h * 0.5 - s;  // radius of the round letters' bowl (middle of the stroke)
   switch (letter) {
-    case 'o': return std::abs(length(p - Vec2{h * 0.5, h * 0.5}) - bowl) - s;
+    case 'o': return std::abs(glm::length(p - glm::dvec2{h * 0.5, h * 0.5}) - bowl) - s;
     case 'a':
-      return std::min(std::abs(length(p - Vec2{h * 0.5, h * 0.5}) - bowl) - s, line(p, {h - s, s}, {h - s, h - s}));
+      return std::min(std::abs(glm::length(p - glm::dvec2{h * 0.5, h * 0.5}) - bowl) - s,
+                      line(p, {h - s, s}, {h - s, h - s}));
     case 'r': {
       const double radius = 7.2;
-      const Vec2 c{s + radius, s + radius};
+      const glm::dvec2 c{s + radius, s + radius};
       return std::min(line(p, {s, s}, {s, h - s}), arc(p, c, radius, -90.0 * kDeg, 50.0 * kDeg));
     }
     case 'n': {
       const double radius = 6.8;
-      const Vec2 c{s + radius, s + radius};
+      const glm::dvec2 c{s + radius, s + radius};
       return std::min({line(p, {s, s}, {s, h - s}), arc(p, c, radius, -90.0 * kDeg, 90.0 * kDeg),
                        line(p, {s + 2.0 * radius, s + radius}, {s + 2.0 * radius, h - s})});
     }
@@ -152,7 +153,7 @@ double glyph(char letter, Vec2 p) {
     case 't': {
       const double radius = 4.6;
       const double x = s + 2.0;
-      const Vec2 c{x + radius, h - s - radius};
+      const glm::dvec2 c{x + radius, h - s - radius};
       return std::min({line(p, {x, -kAscender + s}, {x, h - s - radius}),
                        arc(p, c, radius, 180.0 * kDeg, 270.0 * kDeg + 25.0 * kDeg),
                        line(p, {s - 0.6, s + 0.4}, {x + 6.4, s + 0.4})});
@@ -195,10 +196,10 @@ Word layout_word() {
   return w;
 }
 
-double word(const Word& w, Vec2 p) {
+double word(const Word& w, glm::dvec2 p) {
   double d = 1e9;
   for (std::size_t i = 0; i < w.glyphs.size(); ++i) {
-    d = std::min(d, glyph(w.glyphs[i].letter, p - Vec2{w.x[i], kBaseline - kXHeight}));
+    d = std::min(d, glyph(w.glyphs[i].letter, p - glm::dvec2{w.x[i], kBaseline - kXHeight}));
   }
   return d;
 }
@@ -207,22 +208,22 @@ double word(const Word& w, Vec2 p) {
 
 Image draw_splash_logo() {
   const Word w = layout_word();
-  const Rgb background = rgb8(4, 9, 10);
+  const glm::dvec3 background = rgb8(4, 9, 10);
   Image image(kWidth, kHeight, 4);
   for_each_row(kHeight, [&](int y) {
     for (int x = 0; x < kWidth; ++x) {
-      Rgb weighted;
+      glm::dvec3 weighted{};
       double alpha = 0.0;
       for (int sy = 0; sy < kSuper; ++sy) {
         for (int sx = 0; sx < kSuper; ++sx) {
-          const Vec2 p{x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper};
+          const glm::dvec2 p{x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper};
           Paint c = mark(p, Paint{background, 0.0});
           c = over(c, rgb8(240, 236, 226), inside(word(w, p)));
           weighted = weighted + c.colour * c.alpha;
           alpha += c.alpha;
         }
       }
-      const Rgb colour = alpha > 0.0 ? weighted * (1.0 / alpha) : background;
+      const glm::dvec3 colour = alpha > 0.0 ? weighted * (1.0 / alpha) : background;
       image.set_rgba(x, y, colour, alpha * (1.0 / (kSuper * kSuper)));
     }
   });

@@ -39,6 +39,11 @@
 #include <system_error>
 #include <vector>
 
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -59,38 +64,17 @@ using Bytes = std::vector<std::uint8_t>;
 // ---------------------------------------------------------------------------------------------
 // Geometry and colour helpers
 
-struct Vec2 {
-  double x = 0.0;
-  double y = 0.0;
-};
+// Points are glm::dvec2, colours glm::dvec3 (.r, .g, .b). glm's +, -, * by a scalar, glm::dot,
+// glm::length, glm::clamp, glm::smoothstep and glm::mix (a·(1 − t) + b·t) use only +, -, *, / and
+// sqrt, in the order the same arithmetic written out would.
 
-constexpr Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
-constexpr Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
-constexpr Vec2 operator*(Vec2 a, double s) { return {a.x * s, a.y * s}; }
-constexpr double dot(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
-constexpr double cross(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
-double length(Vec2 a) { return std::sqrt(dot(a, a)); }
+// The z component of the cross product of a and b taken as 3D vectors with z = 0.
+constexpr double cross(glm::dvec2 a, glm::dvec2 b) { return a.x * b.y - a.y * b.x; }
 
-struct Colour {
-  double r = 0.0;
-  double g = 0.0;
-  double b = 0.0;
-};
-
-constexpr Colour operator+(Colour a, Colour b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-constexpr Colour operator*(Colour a, double s) { return {a.r * s, a.g * s, a.b * s}; }
-
-constexpr double clamp01(double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); }
-
-constexpr double smoothstep(double edge0, double edge1, double v) {
-  const double t = clamp01((v - edge0) / (edge1 - edge0));
-  return t * t * (3.0 - 2.0 * t);
-}
-
-constexpr Colour mix(Colour a, Colour b, double t) { return a * (1.0 - t) + b * t; }
+constexpr double clamp01(double v) { return glm::clamp(v, 0.0, 1.0); }
 
 // Light added over a surface without ever passing white.
-constexpr Colour screen(Colour base, Colour light) {
+constexpr glm::dvec3 screen(glm::dvec3 base, glm::dvec3 light) {
   auto one = [](double b, double l) { return 1.0 - (1.0 - b) * (1.0 - clamp01(l)); };
   return {one(base.r, light.r), one(base.g, light.g), one(base.b, light.b)};
 }
@@ -99,29 +83,29 @@ constexpr Colour screen(Colour base, Colour light) {
 // The scene, in unit coordinates: (0, 0) is the top-left corner of the icon, (1, 1) the bottom
 // right, y grows downwards.
 
-constexpr Vec2 kLightCentre{0.335, 0.345};
+constexpr glm::dvec2 kLightCentre{0.335, 0.345};
 constexpr double kLightCoreRadius = 0.105;   // the bright emitter disc that is drawn
 constexpr double kLightSourceRadius = 0.08;  // the disc the penumbra is computed for
 constexpr double kLightReach = 1.25;         // distance at which the floor light has faded out
 
 // Corners of the obstacle, a convex quadrilateral, clockwise on screen. Fixed literals rather than a
 // rotated square so that no sine or cosine enters the picture.
-constexpr std::array<Vec2, 4> kObstacle{{
+constexpr std::array<glm::dvec2, 4> kObstacle{{
     {0.565, 0.495},
     {0.770, 0.570},
     {0.700, 0.775},
     {0.495, 0.700},
 }};
 
-constexpr Colour kFloorTop{0.090, 0.105, 0.185};
-constexpr Colour kFloorBottom{0.040, 0.046, 0.095};
-constexpr Colour kTileRim{0.230, 0.270, 0.420};
-constexpr Colour kLightNear{1.000, 0.860, 0.560};  // tint where the light is strong
-constexpr Colour kLightFar{0.960, 0.420, 0.170};   // and where it is weak
-constexpr Colour kCoreHot{1.000, 0.985, 0.925};
-constexpr Colour kCoreEdge{1.000, 0.850, 0.540};
-constexpr Colour kObstacleFill{0.180, 0.205, 0.330};
-constexpr Colour kObstacleRim{1.000, 0.820, 0.520};
+constexpr glm::dvec3 kFloorTop{0.090, 0.105, 0.185};
+constexpr glm::dvec3 kFloorBottom{0.040, 0.046, 0.095};
+constexpr glm::dvec3 kTileRim{0.230, 0.270, 0.420};
+constexpr glm::dvec3 kLightNear{1.000, 0.860, 0.560};  // tint where the light is strong
+constexpr glm::dvec3 kLightFar{0.960, 0.420, 0.170};   // and where it is weak
+constexpr glm::dvec3 kCoreHot{1.000, 0.985, 0.925};
+constexpr glm::dvec3 kCoreEdge{1.000, 0.850, 0.540};
+constexpr glm::dvec3 kObstacleFill{0.180, 0.205, 0.330};
+constexpr glm::dvec3 kObstacleRim{1.000, 0.820, 0.520};
 
 // Tile geometry in pixels: a whole-pixel margin keeps the straight sides crisp at every size.
 struct Tile {
@@ -142,7 +126,7 @@ Tile tile_for(int size) {
 }
 
 // Signed distance in pixels from p (pixels) to the tile's outline: negative inside.
-double tile_distance(const Tile& t, Vec2 p) {
+double tile_distance(const Tile& t, glm::dvec2 p) {
   const double half = t.size * 0.5;
   const double inner = half - t.margin - t.corner_radius;
   const double qx = std::abs(p.x - half) - inner;
@@ -157,7 +141,7 @@ double tile_distance(const Tile& t, Vec2 p) {
 double floor_light(double r) {
   const double t = clamp01(r / kLightReach);
   const double fade = (1.0 - t) * (1.0 - t);
-  const double bloom = 0.35 * (1.0 - smoothstep(kLightCoreRadius, 2.2 * kLightCoreRadius, r));
+  const double bloom = 0.35 * (1.0 - glm::smoothstep(kLightCoreRadius, 2.2 * kLightCoreRadius, r));
   return 1.05 * fade / (1.0 + 6.0 * r * r) + bloom;
 }
 
@@ -167,11 +151,11 @@ double obstacle_orientation() {
   return area > 0.0 ? 1.0 : -1.0;
 }
 
-bool inside_obstacle(Vec2 p) {
+bool inside_obstacle(glm::dvec2 p) {
   const double orientation = obstacle_orientation();
   for (std::size_t i = 0; i < kObstacle.size(); ++i) {
-    const Vec2 a = kObstacle[i];
-    const Vec2 b = kObstacle[(i + 1) % kObstacle.size()];
+    const glm::dvec2 a = kObstacle[i];
+    const glm::dvec2 b = kObstacle[(i + 1) % kObstacle.size()];
     if (cross(b - a, p - a) * orientation < 0.0) return false;
   }
   return true;
@@ -182,30 +166,30 @@ bool inside_obstacle(Vec2 p) {
 // projected onto the line through the light perpendicular to the ray; the hidden share of the disc
 // is then the share of its width that the projection covers, with a smoothstep standing in for the
 // disc's round profile.
-double light_visibility(Vec2 p) {
-  const Vec2 to_light = kLightCentre - p;
-  const double distance = length(to_light);
+double light_visibility(glm::dvec2 p) {
+  const glm::dvec2 to_light = kLightCentre - p;
+  const double distance = glm::length(to_light);
   if (distance < 1e-9) return 1.0;
-  const Vec2 along = to_light * (1.0 / distance);
-  const Vec2 across{-along.y, along.x};
+  const glm::dvec2 along = to_light * (1.0 / distance);
+  const glm::dvec2 across{-along.y, along.x};
 
-  std::array<Vec2, kObstacle.size()> local{};
+  std::array<glm::dvec2, kObstacle.size()> local{};
   for (std::size_t i = 0; i < kObstacle.size(); ++i) {
-    const Vec2 v = kObstacle[i] - p;
-    local[i] = {dot(v, along), dot(v, across)};
+    const glm::dvec2 v = kObstacle[i] - p;
+    local[i] = {glm::dot(v, along), glm::dot(v, across)};
   }
 
   // Clip to near <= along <= distance (Sutherland-Hodgman against two lines).
   constexpr double near = 1e-6;
-  std::array<Vec2, 2 * kObstacle.size() + 2> clipped_a{};
-  std::array<Vec2, 2 * kObstacle.size() + 2> clipped_b{};
+  std::array<glm::dvec2, 2 * kObstacle.size() + 2> clipped_a{};
+  std::array<glm::dvec2, 2 * kObstacle.size() + 2> clipped_b{};
   std::size_t count_a = local.size();
   std::copy(local.begin(), local.end(), clipped_a.begin());
   auto clip = [](const auto& in, std::size_t n, auto& out, double limit, double sign) {
     std::size_t m = 0;
     for (std::size_t i = 0; i < n; ++i) {
-      const Vec2 a = in[i];
-      const Vec2 b = in[(i + 1) % n];
+      const glm::dvec2 a = in[i];
+      const glm::dvec2 b = in[(i + 1) % n];
       const double da = (a.x - limit) * sign;
       const double db = (b.x - limit) * sign;
       if (da >= 0.0) out[m++] = a;
@@ -224,62 +208,62 @@ double light_visibility(Vec2 p) {
     lo = std::min(lo, s);
     hi = std::max(hi, s);
   }
-  const double hidden =
-      smoothstep(-kLightSourceRadius, kLightSourceRadius, hi) - smoothstep(-kLightSourceRadius, kLightSourceRadius, lo);
+  const double hidden = glm::smoothstep(-kLightSourceRadius, kLightSourceRadius, hi) -
+                        glm::smoothstep(-kLightSourceRadius, kLightSourceRadius, lo);
   return 1.0 - clamp01(hidden);
 }
 
 // The obstacle's own face: a dark fill with a warm rim along the sides that face the light.
-Colour obstacle_colour(Vec2 p, double pixel) {
+glm::dvec3 obstacle_colour(glm::dvec2 p, double pixel) {
   const double orientation = obstacle_orientation();
   const double rim_width = std::max(0.03, 1.2 * pixel);
   double rim = 0.0;
   for (std::size_t i = 0; i < kObstacle.size(); ++i) {
-    const Vec2 a = kObstacle[i];
-    const Vec2 b = kObstacle[(i + 1) % kObstacle.size()];
-    const Vec2 edge = b - a;
-    const double edge_length = length(edge);
+    const glm::dvec2 a = kObstacle[i];
+    const glm::dvec2 b = kObstacle[(i + 1) % kObstacle.size()];
+    const glm::dvec2 edge = b - a;
+    const double edge_length = glm::length(edge);
     // Outward normal: the polygon's interior is on the side the orientation says.
-    const Vec2 outward = Vec2{edge.y, -edge.x} * (orientation / edge_length);
-    const Vec2 middle = (a + b) * 0.5;
-    const Vec2 to_light = kLightCentre - middle;
-    const double facing = dot(outward, to_light) / length(to_light);
+    const glm::dvec2 outward = glm::dvec2{edge.y, -edge.x} * (orientation / edge_length);
+    const glm::dvec2 middle = (a + b) * 0.5;
+    const glm::dvec2 to_light = kLightCentre - middle;
+    const double facing = glm::dot(outward, to_light) / glm::length(to_light);
     if (facing <= 0.0) continue;
     const double depth = cross(edge, p - a) * orientation / edge_length;  // >= 0 inside
-    const double band = 1.0 - smoothstep(0.0, rim_width, depth);
-    rim = std::max(rim, band * smoothstep(0.0, 0.35, facing));
+    const double band = 1.0 - glm::smoothstep(0.0, rim_width, depth);
+    rim = std::max(rim, band * glm::smoothstep(0.0, 0.35, facing));
   }
-  const double lit = clamp01(2.5 * floor_light(length(p - kLightCentre)));
-  return mix(kObstacleFill, kObstacleRim, rim * lit);
+  const double lit = clamp01(2.5 * floor_light(glm::length(p - kLightCentre)));
+  return glm::mix(kObstacleFill, kObstacleRim, rim * lit);
 }
 
 struct Sample {
-  Colour colour;
+  glm::dvec3 colour{};
   double alpha = 0.0;
 };
 
-// Colour at one sample point p given in pixels.
-Sample shade(const Tile& tile, Vec2 p) {
+// glm::dvec3 at one sample point p given in pixels.
+Sample shade(const Tile& tile, glm::dvec2 p) {
   const double d = tile_distance(tile, p);
   if (d > 0.0) return {};
 
   const double pixel = 1.0 / tile.size;
-  const Vec2 u = p * pixel;
-  const double r = length(u - kLightCentre);
+  const glm::dvec2 u = p * pixel;
+  const double r = glm::length(u - kLightCentre);
 
-  Colour c;
+  glm::dvec3 c{};
   if (r < kLightCoreRadius) {
     const double t = r / kLightCoreRadius;
-    c = mix(kCoreHot, kCoreEdge, t * t);
+    c = glm::mix(kCoreHot, kCoreEdge, t * t);
   } else if (inside_obstacle(u)) {
     c = obstacle_colour(u, pixel);
   } else {
     const double height = clamp01((p.y - tile.margin) / (tile.size - 2.0 * tile.margin));
-    const Colour floor = mix(kFloorTop, kFloorBottom, height);
-    const double rim = 1.0 - smoothstep(0.0, tile.rim_width, -d);
-    const Colour base = mix(floor, kTileRim, 0.55 * rim * (1.0 - 0.6 * height));
+    const glm::dvec3 floor = glm::mix(kFloorTop, kFloorBottom, height);
+    const double rim = 1.0 - glm::smoothstep(0.0, tile.rim_width, -d);
+    const glm::dvec3 base = glm::mix(floor, kTileRim, 0.55 * rim * (1.0 - 0.6 * height));
     const double light = floor_light(r);
-    const Colour tint = mix(kLightFar, kLightNear, clamp01(light));
+    const glm::dvec3 tint = glm::mix(kLightFar, kLightNear, clamp01(light));
     c = screen(base, tint * (light * light_visibility(u)));
   }
   return {c, 1.0};
@@ -299,11 +283,11 @@ Image draw_icon(int size) {
   Image image{size, Bytes(static_cast<std::size_t>(size) * size * 4)};
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
-      Colour sum;  // premultiplied
+      glm::dvec3 sum{};  // premultiplied
       double alpha = 0.0;
       for (int j = 0; j < kGrid; ++j) {
         for (int i = 0; i < kGrid; ++i) {
-          const Vec2 p{x + (i + 0.5) / kGrid, y + (j + 0.5) / kGrid};
+          const glm::dvec2 p{x + (i + 0.5) / kGrid, y + (j + 0.5) / kGrid};
           const Sample s = shade(tile, p);
           sum = sum + s.colour * s.alpha;
           alpha += s.alpha;
