@@ -24,8 +24,13 @@
 #include <string_view>
 #include <vector>
 
+#include "event_hub.h"
+#include "origin.h"
+#include "path_ops.h"
 #include "permissions.h"
+#include "resource_table.h"
 #include "result.h"
+#include "user_folders.h"
 
 namespace orvanta {
 
@@ -69,53 +74,6 @@ enum class Theme { Light, Dark };
 
 struct AppInfo {
   std::string name, version, identifier, description, authors, shell_version;
-};
-
-// The application's per-user folders, derived from its identifier.
-struct UserFolders {
-  std::string app_data, app_local_data, app_config, app_cache, app_log, home, temp;
-};
-
-// Reads an environment variable; nothing when unset or empty.
-using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
-// XDG base directories with their defaults under $HOME, each joined with the identifier
-// ($XDG_DATA_HOME/com.quarvell.orvanta); logs under the data folder, temp from $TMPDIR or /tmp.
-UserFolders user_folders(std::string_view identifier, const EnvironmentLookup& env);
-
-// Event listeners of all windows. An event name is non-empty and made of letters, digits and
-// "-/:_"; a window may remove only its own listeners.
-class EventHub {
- public:
-  struct Listener {
-    std::uint64_t id;
-    std::string window_label;
-    std::string event;
-  };
-  static bool valid_event_name(std::string_view name);
-
-  std::uint64_t listen(std::string_view window_label, std::string_view event);
-  bool unlisten(std::string_view window_label, std::uint64_t id);
-  // The listeners of `event`, of every window or only of `window_label`.
-  std::vector<Listener> listeners(
-      std::string_view event, std::optional<std::string_view> window_label = std::nullopt) const;
-
- private:
-  std::uint64_t next_id_ = 1;
-  std::vector<Listener> listeners_;
-};
-
-// Shell objects handed to the page by number (images, menus, tray icons once they exist).
-class ResourceTable {
- public:
-  using Closer = std::function<void()>;
-  std::uint32_t add(Closer on_close);
-  // Runs the resource's closer and forgets it; false when no resource has that id.
-  bool close(std::uint32_t id);
-  std::size_t size() const { return resources_.size(); }
-
- private:
-  std::uint32_t next_id_ = 1;
-  std::map<std::uint32_t, Closer> resources_;
 };
 
 // The backend's side of one window and its web view, plus the application-wide services that a
@@ -213,21 +171,5 @@ std::string answer_page_message(const PermissionGrant& grant, WindowHost& host,
                                 std::string_view window_label, std::string_view page_uri,
                                 std::string_view message_json);
 inline constexpr std::string_view kMalformedMessage = "malformed message";
-
-// "scheme://host[:port]" of an absolute URI (scheme and host lower-cased), or "" when the URI
-// has no authority. Used for both the caller's origin and navigation checks.
-std::string origin_of(std::string_view uri);
-
-// POSIX path helpers behind the "path:" commands, after Node's path.posix (dirname also drops
-// the separators that end the folder part: dirname("a//b") is "a").
-namespace path_ops {
-std::string normalize(std::string_view path);
-std::string join(std::span<const std::string> parts);
-std::string resolve(std::span<const std::string> parts, std::string_view working_directory);
-std::string dirname(std::string_view path);
-std::string basename(std::string_view path, std::string_view suffix = {});
-std::string extname(std::string_view path);
-bool is_absolute(std::string_view path);
-}  // namespace path_ops
 
 }  // namespace orvanta

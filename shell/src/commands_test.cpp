@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <nlohmann/json.hpp>
 
 #include "request.h"
@@ -349,92 +348,6 @@ TEST(PageMessage, AnswersTheWireFormatAndTakesTheOriginFromTheWebView) {
         << malformed;
   }
   EXPECT_TRUE(host.changes.empty());
-}
-
-TEST(OriginOf, NormalisesSchemeAndHostAndKeepsPorts) {
-  const struct {
-    const char* uri;
-    const char* origin;
-  } cases[] = {
-      {"orvanta://localhost/index.html", "orvanta://localhost"},
-      {"orvanta://localhost", "orvanta://localhost"},
-      {"ORVANTA://LocalHost/x?y#z", "orvanta://localhost"},
-      {"orvanta://localhost?x", "orvanta://localhost"},
-      {"orvanta://user@localhost/", "orvanta://localhost"},
-      {"orvanta://localhost:8080/", "orvanta://localhost:8080"},
-      {"orvanta://localhost.evil.example/", "orvanta://localhost.evil.example"},
-      {"orvanta://evil.example\\@localhost/", "orvanta://evil.example"},
-      {"https://example.com/a", "https://example.com"},
-      {"about:blank", ""},
-      {"data:text/html,hi", ""},
-      {"orvanta:///index.html", ""},
-      {"/index.html", ""},
-      {"", ""},
-  };
-  for (const auto& c : cases) EXPECT_EQ(origin_of(c.uri), c.origin) << c.uri;
-}
-
-TEST(UserFolders, FollowTheXdgBaseDirectoriesAndTheIdentifier) {
-  const auto folders_with = [](std::map<std::string, std::string> env) {
-    return user_folders("com.quarvell.orvanta",
-                        [env](const char* name) -> std::optional<std::string> {
-                          const auto it = env.find(name);
-                          return it == env.end() ? std::nullopt : std::optional(it->second);
-                        });
-  };
-  const UserFolders defaults = folders_with({{"HOME", "/home/ada/"}});
-  EXPECT_EQ(defaults.app_data, "/home/ada/.local/share/com.quarvell.orvanta");
-  EXPECT_EQ(defaults.app_config, "/home/ada/.config/com.quarvell.orvanta");
-  EXPECT_EQ(defaults.app_cache, "/home/ada/.cache/com.quarvell.orvanta");
-  EXPECT_EQ(defaults.app_log, "/home/ada/.local/share/com.quarvell.orvanta/logs");
-  EXPECT_EQ(defaults.home, "/home/ada/");
-  EXPECT_EQ(defaults.temp, "/tmp");
-
-  const UserFolders xdg = folders_with({{"HOME", "/home/ada"},
-                                        {"XDG_DATA_HOME", "/xdg/data"},
-                                        {"XDG_CONFIG_HOME", "relative/config"},  // ignored
-                                        {"XDG_CACHE_HOME", "/xdg/cache"},
-                                        {"TMPDIR", "/scratch"}});
-  EXPECT_EQ(xdg.app_data, "/xdg/data/com.quarvell.orvanta");
-  EXPECT_EQ(xdg.app_local_data, xdg.app_data);
-  EXPECT_EQ(xdg.app_config, "/home/ada/.config/com.quarvell.orvanta");
-  EXPECT_EQ(xdg.app_cache, "/xdg/cache/com.quarvell.orvanta");
-  EXPECT_EQ(xdg.temp, "/scratch");
-}
-
-TEST(PathOps, FollowPosixSemantics) {
-  const struct {
-    const char* path;
-    const char* normalized;
-    const char* dir;
-    const char* base;
-    const char* ext;
-  } cases[] = {
-      {"", ".", ".", "", ""},
-      {"/", "/", "/", "", ""},
-      {"a", "a", ".", "a", ""},
-      {"/a/b/c.txt", "/a/b/c.txt", "/a/b", "c.txt", ".txt"},
-      {"a//b/./c/", "a/b/c/", "a//b/.", "c", ""},
-      {"a/../..", "..", "a/..", "..", ""},
-      {"/../a", "/a", "/..", "a", ""},
-      {"./.hidden", ".hidden", ".", ".hidden", ""},
-      {"archive.tar.gz", "archive.tar.gz", ".", "archive.tar.gz", ".gz"},
-      {"name.", "name.", ".", "name.", "."},
-      {"//x//", "/x/", "/", "x", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(path_ops::normalize(c.path), c.normalized) << c.path;
-    EXPECT_EQ(path_ops::dirname(c.path), c.dir) << c.path;
-    EXPECT_EQ(path_ops::basename(c.path), c.base) << c.path;
-    EXPECT_EQ(path_ops::extname(c.path), c.ext) << c.path;
-  }
-  const std::vector<std::string> parts{"/a", "b", "", "../c"};
-  EXPECT_EQ(path_ops::join(parts), "/a/c");
-  EXPECT_EQ(path_ops::join(std::vector<std::string>{"", ""}), ".");
-  EXPECT_EQ(path_ops::resolve(parts, "/cwd"), "/a/c");
-  EXPECT_EQ(path_ops::resolve(std::vector<std::string>{"x", "/root", "y/"}, "/cwd"), "/root/y");
-  EXPECT_EQ(path_ops::resolve(std::vector<std::string>{}, "/cwd/"), "/cwd");
-  EXPECT_EQ(path_ops::basename("file.txt", "file.txt"), "file.txt");
 }
 
 }  // namespace

@@ -5,20 +5,13 @@
 
 #include "bridge.h"
 #include "navigation.h"
-#include "request.h"
+#include "origin.h"
 
 namespace orvanta::gtk {
 namespace {
 
 std::int64_t scaled(double logical, double scale) {
   return static_cast<std::int64_t>(std::lround(logical * scale));
-}
-
-// The record's start page as a URL: an application path is served from the application origin.
-std::string start_url(std::string_view start_page) {
-  if (start_page.find("://") != std::string_view::npos) return std::string(start_page);
-  while (start_page.starts_with('/')) start_page.remove_prefix(1);
-  return std::string(kAppOrigin) + "/" + std::string(start_page);
 }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
