@@ -12,6 +12,7 @@
 // folder (shell/src/gtk/).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
