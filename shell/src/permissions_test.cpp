@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "commands.h"
+#include "command_table.h"
 
 namespace orvanta {
 namespace {
@@ -80,16 +80,16 @@ TEST(EmbeddedCapability, AllowsQueriesAndTheTwoTogglesButNoOtherChange) {
 
 TEST(EmbeddedCapability, GrantsOnlyCatalogueCommandsOfTheirModulesDefaultSet) {
   for (const auto& g : embedded_grant().allowed) {
-    const CommandInfo* info = find_command(g.command);
+    const CommandRow* info = find_command(g.command);
     ASSERT_NE(info, nullptr) << g.command;
     EXPECT_TRUE(info->in_default_set) << g.command;
     EXPECT_TRUE(g.command.starts_with(std::string(info->module) + ":")) << g.command;
   }
 }
 
-TEST(CommandCatalogue, NamesAreUniqueAndCarryTheirModule) {
+TEST(CommandTable, NamesAreUniqueAndCarryTheirModule) {
   std::set<std::string_view> names;
-  for (const CommandInfo& c : command_catalogue()) {
+  for (const CommandRow& c : command_table()) {
     EXPECT_TRUE(names.insert(c.name).second) << "listed twice: " << c.name;
     EXPECT_TRUE(c.name.starts_with(std::string(c.module) + ":")) << c.name;
   }

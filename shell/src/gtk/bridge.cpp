@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_window.h"
-#include "commands.h"
+#include "page_wire.h"
 #include "request.h"
 
 namespace orvanta::gtk {
@@ -126,8 +126,8 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   guarded(window.state(), [&] {
     char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
     const char* uri = webkit_web_view_get_uri(window.web_view());
-    answer = answer_page_message(window.state().context.grant, window, window.label(),
-                                 uri ? uri : "", text ? text : "");
+    answer = answer_page_message(window.state().context.grant, window.state().services,
+                                 window.entry(), uri ? uri : "", text ? text : "");
     g_free(text);
   });
   if (answer.empty()) answer = R"({"ok":false,"error":"internal error"})";
@@ -172,12 +172,10 @@ bool install_bridge(AppWindow& window, WebKitUserContentManager* content) {
   return true;
 }
 
-void deliver_to_page(WebKitWebView* view, std::uint64_t listener, std::string_view event,
-                     const std::string& payload_json) {
+void send_to_page(WebKitWebView* view, std::string_view message_json) {
   const std::string script =
-      "globalThis.__orvantaBridge && globalThis.__orvantaBridge.deliver({listener: " +
-      std::to_string(listener) + ", event: " + nlohmann::json(std::string(event)).dump() +
-      ", payload: " + payload_json + "});";
+      "globalThis.__orvantaBridge && globalThis.__orvantaBridge.deliver(" +
+      std::string(message_json) + ");";
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       kBridgeWorld, nullptr, nullptr, finish_evaluation, nullptr);
 }

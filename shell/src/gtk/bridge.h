@@ -7,14 +7,13 @@
 //    handler, which is registered in that world only, and posts the answers back.
 // Both scripts stay inert unless they run in the top frame at the application origin, and the
 // native side takes the caller's origin from the web view's current address and the label from
-// its own window. The wire format is answer_page_message()'s (commands.h).
+// its own window. The wire format is page_wire.h's.
+// Does not: decide what a message may do (answer_page_message does, in shared code).
 // Main thread only. Needs WebKitGTK >= 2.40 (script message handlers with reply).
 #pragma once
 
 #include <webkit2/webkit2.h>
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace orvanta::gtk {
@@ -28,8 +27,8 @@ inline constexpr const char* kChannelName = "orvanta";
 // refuses the handler (the name is taken).
 bool install_bridge(AppWindow& window, WebKitUserContentManager* content);
 
-// Hands an event to listener `listener` of the page (through the bridge's world).
-void deliver_to_page(WebKitWebView* view, std::uint64_t listener, std::string_view event,
-                     const std::string& payload_json);
+// Hands a message for the page (an event message, page_wire.h) to the bridge's world, which posts
+// it to the page-side API.
+void send_to_page(WebKitWebView* view, std::string_view message_json);
 
 }  // namespace orvanta::gtk

@@ -1,6 +1,6 @@
 #include "navigation.h"
 
-#include "commands.h"
+#include "origin.h"
 #include "request.h"
 
 namespace orvanta::gtk {

@@ -1,0 +1,67 @@
+#include "page_wire.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "request.h"
+#include "test_support/command_fixture.h"
+
+namespace orvanta {
+namespace {
+
+using json = nlohmann::json;
+using testing::default_grant;
+
+struct PageMessage : testing::CommandTest {
+  json answer(std::string_view uri, std::string_view message) {
+    return json::parse(answer_page_message(default_grant(), services, main, uri, message));
+  }
+  const std::string app_page = std::string(kAppOrigin) + "/index.html";
+};
+
+TEST_F(PageMessage, AnswersTheWireFormatAndTakesTheOriginFromTheWebView) {
+  EXPECT_EQ(answer(app_page, R"({"command": "window:title", "args": {}, "mainFrame": true})"),
+            (json{{"ok", true}, {"value", "orvanta(可编辑光照系统)"}}));
+  // The message cannot claim an origin or a label of its own.
+  EXPECT_EQ(
+      answer("https://example.com/",
+             R"({"command": "window:title", "mainFrame": true, "origin": "orvanta://localhost"})"),
+      (json{{"ok", false}, {"error", kNotAppOrigin}}));
+  EXPECT_EQ(answer(app_page,
+                   R"({"command": "window:title", "mainFrame": true, "label": "settings"})")["ok"],
+            true);
+  EXPECT_EQ(
+      answer(app_page,
+             R"({"command": "window:set-title", "args": {"title": "x"}, "mainFrame": true})"),
+      (json{{"ok", false},
+            {"error", "command refused: window:set-title is not allowed for window \"main\""}}));
+  EXPECT_EQ(answer(app_page, R"({"command": "window:title", "mainFrame": false})"),
+            (json{{"ok", false}, {"error", kNotMainFrame}}));
+
+  for (const char* malformed :
+       {"", "not json", "[]", R"({"command": 1, "mainFrame": true})",
+        R"({"command": "window:title"})", R"({"command": "window:title", "mainFrame": "yes"})"}) {
+    EXPECT_EQ(answer(app_page, malformed), (json{{"ok", false}, {"error", kMalformedMessage}}))
+        << malformed;
+  }
+  EXPECT_TRUE(window.changes.empty());
+}
+
+TEST_F(PageMessage, AnInvalidUtf8AnswerIsReplacedNotThrown) {
+  window.now.title = "bad \xff title";
+  const std::string text = answer_page_message(default_grant(), services, main, app_page,
+                                               R"({"command": "window:title", "mainFrame": true})");
+  EXPECT_EQ(json::parse(text), (json{{"ok", true}, {"value", "bad \xEF\xBF\xBD title"}}));
+}
+
+TEST(EventMessage, CarriesListenerEventAndPayload) {
+  const json payload = {{"on", true}, {"names", {"a", "b"}}};
+  EXPECT_EQ(json::parse(event_message(7, "light:changed", payload)),
+            (json{{"listener", 7}, {"event", "light:changed"}, {"payload", payload}}));
+  EXPECT_EQ(json::parse(event_message(1, "tick", nullptr)),
+            (json{{"listener", 1}, {"event", "tick"}, {"payload", nullptr}}));
+}
+
+}  // namespace
+}  // namespace orvanta
