@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "assets/Orvanta/effects/receiver_cases.h"
+#include "assets/Orvanta/testing/receiver_cases.h"
 #include "engine/render/test_support/gpu_test.h"
 
 namespace orvanta::lighting {
@@ -266,14 +266,14 @@ class ReceiverGpu : public render::testing::GpuTest {
   }
 
   void run(const std::vector<Case>& cases) {
-    auto effect = probe::load_receiver_effect();
+    auto effect = testing::load_receiver_effect();
     ASSERT_TRUE(effect.ok()) << effect.message();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const probe::ShadeRequest request = c.scene.build();
-      auto gpu = probe::shade_points(device(), *effect, request);
+      const testing::ShadeRequest request = c.scene.build();
+      auto gpu = testing::shade_points(device(), *effect, request);
       ASSERT_TRUE(gpu.ok()) << gpu.message();
-      auto scene = probe::reference_scene(form(), request);
+      auto scene = testing::reference_scene(form(), request);
       ASSERT_TRUE(scene.ok()) << scene.message();
       FragmentInput in;
       in.color = {request.color[0], request.color[1], request.color[2], request.color[3]};
@@ -304,13 +304,13 @@ TEST_P(ReceiverGpu, ShapeLightsMatchTheReference) { run(shape_cases()); }
 TEST_P(ReceiverGpu, SwitchesShadowsAndMacrosMatchTheReference) { run(switch_cases()); }
 
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
-  auto effect = probe::load_receiver_effect();
+  auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
   // Exponent 2.5 on a circle band: 0.5² in 3.00, 0.5³ in 1.00. Swapped customTextureIndexArr:
   // honoured by 3.00 only. Light id 33: alpha in 3.00, nothing in 1.00.
   SceneBuilder b;
   b.light({0, 0, 0, 4}, kWhite, additive(1), {100, 0, 1, 0}, {2.5f, 40, 0, 0}).at(120, 0);
-  const auto band = probe::shade_points(device(), *effect, b.build());
+  const auto band = testing::shade_points(device(), *effect, b.build());
   ASSERT_TRUE(band.ok()) << band.message();
   EXPECT_NEAR((*band)[0].value()[0], glsl300() ? 0.25 : 0.125, 1e-5);
 
@@ -318,7 +318,7 @@ TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
   custom.light({0, 0, 0, 5}, {1, 0, 0, 1}, additive(1), {3, 0.5f, 1, 300}, {1, 0, 0, 0});
   custom.polygon(0, {{-10, -10}, {10, -10}, {0, 10}}).polygon(1, {{100, 0}, {200, 0}, {150, 100}});
   custom.set("customTextureIndexArr", {1, 0, 0, 0}).at(0, 0).at(150, 30);
-  const auto polys = probe::shade_points(device(), *effect, custom.build());
+  const auto polys = testing::shade_points(device(), *effect, custom.build());
   ASSERT_TRUE(polys.ok()) << polys.message();
   EXPECT_NEAR((*polys)[0].value()[0], glsl300() ? 0.0 : 1.0, 1e-6);
   EXPECT_NEAR((*polys)[1].value()[0], glsl300() ? 1.0 : 0.0, 1e-6);
@@ -327,24 +327,24 @@ TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
   shadow.texture("shadowMap", 1, 1, {0, 0, 0, 2}).set("shadowOnOff", 1).set("inEditMode", 0)
       .set("shadowMaskOffset", {0, 0, 1, 1}).set("shadowMaskArea", {0, 0, 100, 100})
       .light({0, 0, 33, 0}, kWhite, additive(1), {100, -4, 4, 1}, {-4, 4, 200, 0}).at(10, 10);
-  const auto bit = probe::shade_points(device(), *effect, shadow.build());
+  const auto bit = testing::shade_points(device(), *effect, shadow.build());
   ASSERT_TRUE(bit.ok()) << bit.message();
   EXPECT_NEAR((*bit)[0].value()[0], glsl300() ? 1.0 : 0.0, 1e-6);
 }
 
 TEST_P(ReceiverGpu, BadRequestsAreRefusedBeforeDrawing) {
-  auto effect = probe::load_receiver_effect();
+  auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
-  probe::ShadeRequest r;
+  testing::ShadeRequest r;
   r.points = {{0, 0}};
   r.uniforms = {{"lightCountt", {1}}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(), "unknown uniform 'lightCountt'");
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(), "unknown uniform 'lightCountt'");
   r.uniforms = {{"lightPositionsArr", std::vector<float>(84, 0.0f)}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(),
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(),
             "uniform 'lightPositionsArr' takes a multiple of 4 up to 80 values, got 84");
   r.uniforms = {};
   r.textures["normalMap"] = RgbaImage{2, 2, {1, 2, 3}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(), "texture 'normalMap' needs width × height × 4 bytes");
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(), "texture 'normalMap' needs width × height × 4 bytes");
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(ReceiverGpu);

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "assets/Orvanta/effects/receiver_cases.h"
+#include "assets/Orvanta/testing/receiver_cases.h"
 #include "assets/Orvanta/receiver_reference.h"
 
 namespace orvanta::lighting {
@@ -21,8 +21,8 @@ using testing::SceneBuilder;
 constexpr ShaderForm kForms[] = {ShaderForm::Glsl300, ShaderForm::Glsl100};
 
 std::vector<std::optional<glm::dvec4>> shade_all(ShaderForm form, const SceneBuilder& b) {
-  const probe::ShadeRequest r = b.build();
-  auto scene = probe::reference_scene(form, r);
+  const testing::ShadeRequest r = b.build();
+  auto scene = testing::reference_scene(form, r);
   EXPECT_TRUE(scene.ok()) << scene.message();
   std::vector<std::optional<glm::dvec4>> out;
   FragmentInput in;

@@ -30,7 +30,7 @@
 #include "engine/render/effect.h"
 #include "common/result.h"
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 
 struct ShadeRequest {
   std::vector<std::pair<std::string, std::vector<float>>> uniforms;  // name → flat values, in order
@@ -57,4 +57,4 @@ Result<ShadeOutput> shade_points(render::Device& device, const std::shared_ptr<c
 // The same request as the CPU reference's input (uniforms widened to double).
 Result<lighting::ReceiverScene> reference_scene(render::ShaderForm form, const ShadeRequest& request);
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

@@ -1,4 +1,4 @@
-#include "tools/probe/shade_harness.h"
+#include "assets/Orvanta/testing/shade_harness.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@
 #define ORVANTA_RECEIVER_EFFECT_PATH "assets/Orvanta/effects/light-receiver.effect"
 #endif
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 
 using namespace orvanta::render;
 
@@ -235,4 +235,4 @@ Result<lighting::ReceiverScene> reference_scene(ShaderForm form, const ShadeRequ
   return scene;
 }
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/probe/shade_harness.h"
+#include "assets/Orvanta/testing/shade_harness.h"
 
 namespace orvanta::lighting::testing {
 
@@ -55,8 +55,8 @@ class SceneBuilder {
   SceneBuilder& at(float x, float y) { request_.points.push_back({x, y}); return *this; }
 
   // lightCount is the number of slots unless a case sets it itself.
-  probe::ShadeRequest build() const {
-    probe::ShadeRequest r = request_;
+  ShadeRequest build() const {
+    ShadeRequest r = request_;
     bool count_set = false;
     for (const auto& s : scalars_) count_set = count_set || s.first == "lightCount";
     if (!count_set) r.uniforms.emplace_back("lightCount", std::vector<float>{static_cast<float>(count_)});
@@ -73,7 +73,7 @@ class SceneBuilder {
   }
 
  private:
-  probe::ShadeRequest request_;
+  ShadeRequest request_;
   std::vector<std::pair<std::string, std::vector<float>>> scalars_;
   std::vector<float> positions_, colors_, params_, extra_, extra2_, custom_;
   int count_ = 0;
