@@ -1,88 +1,110 @@
-// Test scenes for the light receiver: a small builder that fills the effect's uniforms slot by
-// slot, shared by the CPU reference's tests and the GPU comparison tests.
+// Receiver scenes for the light-receiver effect's tests, built as the lighting system builds them:
+// lights as LightInput values (what LightSource::snapshot() gives, with the derived values of
+// light_source.h: the outer sector of a point light, a custom polygon's vertices, mean and
+// radius), packed by pack_lights() in the order given into the effect's three blocks, PARAMS
+// switched as the lighting system switches it. Shared by the CPU reference's tests and the GPU
+// comparison tests, so that packing, the shader and the reference are checked together.
+//
+// Values that neither packing nor the lighting system ever write (kind codes off the whole
+// numbers, light counts past the slots, switches just off their thresholds, frames that scale,
+// polygon indices out of order) are mended into the packed blocks by hand, with mend(), after
+// packing: the mend cases, each of which says what it writes.
+//
+// What it does not do: choose lights (every light given takes its slot, in order, unless packing
+// leaves it out) or draw anything; build() gives the harness's request (shade_harness.h).
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
+#include "assets/Orvanta/light_packing.h"
+#include "assets/Orvanta/lighting_system.h"
 #include "assets/Orvanta/testing/shade_harness.h"
+#include "engine/render/capabilities.h"
 
 namespace orvanta::lighting::testing {
 
 using V4 = std::array<float, 4>;
 
+// One light of a case: white and additive with intensity 1 at the origin, unturned, light id 0,
+// unless set otherwise.
+class Light {
+ public:
+  explicit Light(const LightInput& input) : input_(input) {}
+
+  Light& at(float x, float y);
+  Light& turned(float degrees);  // the node's world rotation θ, counter-clockwise
+  Light& rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+  Light& additive(float intensity);     // blend mode 1
+  Light& multiplying(float intensity);  // blend mode 0
+  Light& id(std::uint32_t light_id);    // its bit of the shadow map
+  // A point light's inner sector (degrees) and the outer one around it, as the component derives it.
+  Light& sector(float inner_start, float inner_end, float expand = 0);
+
+  const LightInput& input() const { return input_; }
+
+ private:
+  LightInput input_;
+};
+
+// The kinds, with their shape fields (lengths in world px; exponent and range of the falloff band).
+// A point light lights the full circle until sector() says otherwise.
+Light point_light(float inner_radius, float outer_radius, float falloff);
+Light sprite_light(float width, float height, glm::vec2 uv_origin = {0, 0}, glm::vec2 uv_size = {1, 1});
+Light regular_polygon_light(float radius, float sides, float exponent, float range);
+Light rectangle_light(float width, float height, float exponent, float range);
+Light circle_light(float radius, float exponent, float range);
+// The polygon as a collider gives it (light-local points), cut and measured by polygon_shape().
+Light custom_polygon_light(const std::vector<glm::vec2>& points, float exponent, float range);
+
 class SceneBuilder {
  public:
-  SceneBuilder() {
-    // Ambient off unless a case asks for it, so that a light's contribution is the whole output.
-    set("ambientOnOffResult", 0);
-  }
-  SceneBuilder& light(V4 P, V4 C, V4 R, V4 E, V4 F) {
-    for (float v : P) positions_.push_back(v);
-    for (float v : C) colors_.push_back(v);
-    for (float v : R) params_.push_back(v);
-    for (float v : E) extra_.push_back(v);
-    for (float v : F) extra2_.push_back(v);
-    count_ += 1;
-    return *this;
-  }
-  SceneBuilder& set(const std::string& name, std::vector<float> values) {
-    scalars_.emplace_back(name, std::move(values));
-    return *this;
-  }
-  SceneBuilder& set(const std::string& name, float value) { return set(name, std::vector<float>{value}); }
-  SceneBuilder& polygon(int slot, const std::vector<std::array<float, 2>>& vertices) {
-    if (custom_.size() < static_cast<size_t>(16 * (slot + 1))) custom_.resize(static_cast<size_t>(16 * (slot + 1)), 0.0f);
-    const size_t n = vertices.size();
-    for (size_t j = 0; j < n && j < 4; ++j) {
-      const auto& a = vertices[j];
-      const auto& b = vertices[(j + 1) % n];
-      float* e = &custom_[static_cast<size_t>(16 * slot) + 4 * j];
-      e[0] = a[0], e[1] = a[1], e[2] = b[0] - a[0], e[3] = b[1] - a[1];
-    }
-    return *this;
-  }
-  SceneBuilder& texture(const std::string& name, int w, int h, std::vector<uint8_t> rgba) {
-    request_.textures[name] = RgbaImage{w, h, std::move(rgba)};
-    return *this;
-  }
-  SceneBuilder& color(V4 c) { request_.color = c; return *this; }
-  SceneBuilder& dark(V4 c) { request_.dark = c; return *this; }
-  SceneBuilder& uv(float u, float v) { request_.uv = {u, v}; return *this; }
-  SceneBuilder& macro(const std::string& m) { request_.macros.push_back(m); return *this; }
-  SceneBuilder& at(float x, float y) { request_.points.push_back({x, y}); return *this; }
+  SceneBuilder();
 
-  // lightCount is the number of slots unless a case sets it itself.
-  ShadeRequest build() const {
-    ShadeRequest r = request_;
-    bool count_set = false;
-    for (const auto& s : scalars_) count_set = count_set || s.first == "lightCount";
-    if (!count_set) r.uniforms.emplace_back("lightCount", std::vector<float>{static_cast<float>(count_)});
-    if (count_ > 0) {
-      r.uniforms.emplace_back("lightPositionsArr", positions_);
-      r.uniforms.emplace_back("lightColorsArr", colors_);
-      r.uniforms.emplace_back("lightParamsArr", params_);
-      r.uniforms.emplace_back("lightExtraDataArr", extra_);
-      r.uniforms.emplace_back("lightExtraDataArr2", extra2_);
-    }
-    if (!custom_.empty()) r.uniforms.emplace_back("customArr", custom_);
-    for (const auto& s : scalars_) r.uniforms.push_back(s);
-    return r;
-  }
+  // The next light, in slot order.
+  SceneBuilder& light(const Light& light);
+
+  // PARAMS as the lighting system writes it: lighting on, no normal map, no shadows, not in edit
+  // mode; ambient light off, so that the lights' contribution is the whole output, unless asked.
+  SceneBuilder& ambient(Vec4f color = {1, 1, 1, 1}, float intensity = 0.4f);
+  // A normal map bound and switched on (useNormalMap 1).
+  SceneBuilder& normal_map(int width, int height, std::vector<std::uint8_t> rgba);
+  // Shadows on, with the mapping of a shadow camera (shadow_mapping()); the map is texture("shadowMap").
+  SceneBuilder& shadows(const ShadowInputs& mapping);
+  // inEditMode 1, as in the editor (the lighting system writes 0).
+  SceneBuilder& edit_mode();
+  // The custom polygons packing may place; by default the form's, as the lighting system packs
+  // (kMaxCustomPolygons in 3.00, kMaxCustomPolygonsGles2 in 1.00).
+  SceneBuilder& custom_polygon_limit(int limit);
+  // alphaThreshold, for USE_ALPHA_TEST (a uniform of its own, outside the three blocks).
+  SceneBuilder& alpha_threshold(float threshold);
+
+  // A hand-written change to the packed blocks, applied after packing in the order given.
+  SceneBuilder& mend(std::function<void(ReceiverBlocks&)> change);
+
+  // The fragment: textures, vertex values, macros and the world points to shade.
+  SceneBuilder& texture(const std::string& name, int width, int height, std::vector<std::uint8_t> rgba);
+  SceneBuilder& color(V4 c);
+  SceneBuilder& dark(V4 c);
+  SceneBuilder& uv(float u, float v);
+  SceneBuilder& macro(const std::string& m);
+  SceneBuilder& at(float x, float y);
+
+  // The request for the form under test: the lights packed, the mends applied.
+  ShadeRequest build(render::ShaderForm form) const;
 
  private:
   ShadeRequest request_;
-  std::vector<std::pair<std::string, std::vector<float>>> scalars_;
-  std::vector<float> positions_, colors_, params_, extra_, extra2_, custom_;
-  int count_ = 0;
+  std::vector<LightInput> lights_;
+  ParamsBlock params_;
+  std::optional<int> custom_polygon_limit_;
+  std::vector<std::function<void(ReceiverBlocks&)>> mends_;
 };
-
-inline constexpr V4 kWhite{1, 1, 1, 1};
-// R for an additive light (blend mode 1) of intensity i, and for a multiplying one (mode 0).
-inline V4 additive(float i) { return {i, 1, 0, 0}; }
-inline V4 multiplying(float i) { return {i, 0, 0, 0}; }
-inline constexpr float kDeg = 3.14159265358979f / 180.0f;
 
 }  // namespace orvanta::lighting::testing
