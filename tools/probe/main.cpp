@@ -21,12 +21,12 @@
 
 #include "engine/platform/native/egl_context.h"
 #include "tools/probe/commands.h"
-#include "tools/probe/shade_harness.h"
+#include "assets/Orvanta/testing/shade_harness.h"
 
 namespace {
 
 using nlohmann::json;
-using orvanta::probe::ShadeRequest;
+using orvanta::lighting::testing::ShadeRequest;
 using orvanta::render::ShaderForm;
 
 struct BadRequest {
@@ -141,13 +141,13 @@ int shade(const std::string& effect_path) {
     return 2;
   }
 
-  auto effect = orvanta::probe::load_receiver_effect(effect_path);
+  auto effect = orvanta::lighting::testing::load_receiver_effect(effect_path);
   if (!effect) {
     std::cerr << "orvanta-probe: " << effect.message() << "\n";
     return 1;
   }
   // Reject bad names and sizes before a context is made.
-  if (auto s = orvanta::probe::check_request(**effect, request); !s) {
+  if (auto s = orvanta::lighting::testing::check_request(**effect, request); !s) {
     std::cerr << "orvanta-probe: " << s.message() << "\n";
     return 2;
   }
@@ -161,7 +161,7 @@ int shade(const std::string& effect_path) {
     std::cerr << "orvanta-probe: " << device.message() << "\n";
     return 1;
   }
-  auto out = orvanta::probe::shade_points(**device, *effect, request);
+  auto out = orvanta::lighting::testing::shade_points(**device, *effect, request);
   if (!out) {
     std::cerr << "orvanta-probe: " << out.message() << "\n";
     return 1;

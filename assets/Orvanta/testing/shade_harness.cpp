@@ -1,20 +1,23 @@
-#include "tools/probe/shade_harness.h"
+#include "assets/Orvanta/testing/shade_harness.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/mat4x4.hpp>
 
+#include "assets/Orvanta/lighting_system.h"
 #include "engine/render/material.h"
 
 #ifndef ORVANTA_RECEIVER_EFFECT_PATH
 #define ORVANTA_RECEIVER_EFFECT_PATH "assets/Orvanta/effects/light-receiver.effect"
 #endif
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 
 using namespace orvanta::render;
 
@@ -35,6 +38,41 @@ struct Vertex {
   float dark[4];
 };
 static_assert(sizeof(Vertex) == 52);
+
+std::vector<double> widened(std::span<const Vec4f> elements) {
+  std::vector<double> out;
+  out.reserve(elements.size() * 4);
+  for (const Vec4f& v : elements) out.insert(out.end(), {v.x, v.y, v.z, v.w});
+  return out;
+}
+
+// The blocks' members under the effect's names, for the reference (which takes its inputs so).
+std::vector<std::pair<const char*, std::vector<double>>> block_members(const ReceiverBlocks& b) {
+  const LightUniformsBlock& u = b.uniforms;
+  const LightParametricBlock& l = b.parametric;
+  const ParamsBlock& p = b.params;
+  return {
+      {"lightPositionsArr", widened(u.lightPositionsArr)},
+      {"lightColorsArr", widened(u.lightColorsArr)},
+      {"lightParamsArr", widened(u.lightParamsArr)},
+      {"customTextureIndexArr", widened(u.customTextureIndexArr)},
+      {"lightExtraDataArr", widened(l.lightExtraDataArr)},
+      {"lightExtraDataArr2", widened(l.lightExtraDataArr2)},
+      {"customArr", widened(l.customArr)},
+      {"shadowMaskArea", widened(std::span(&p.shadowMaskArea, 1))},
+      {"shadowMaskOffset", widened(std::span(&p.shadowMaskOffset, 1))},
+      {"ambientColor", widened(std::span(&p.ambientColor, 1))},
+      {"ambientIntensity", {p.ambientIntensity}},
+      {"ambientOnOffResult", {p.ambientOnOffResult}},
+      {"bitmaskId", {p.bitmaskId}},
+      {"useNormalMap", {p.useNormalMap}},
+      {"lightCount", {p.lightCount}},
+      {"lightOnOff", {p.lightOnOff}},
+      {"shadowOnOff", {p.shadowOnOff}},
+      {"inEditMode", {p.inEditMode}},
+      {"customPolygonCount", {p.customPolygonCount}},
+  };
+}
 
 VertexLayout vertex_layout() {
   VertexLayout layout;
@@ -103,6 +141,10 @@ Result<ShadeOutput> shade_points(Device& device, const std::shared_ptr<const Eff
   material.pass_state(0).blend = false;
   for (const std::string& macro : request.macros) {
     if (Status s = material.set_macro(macro, true); !s) return s.error();
+  }
+  if (request.blocks) {
+    const ReceiverBlocks& b = *request.blocks;
+    if (Status s = write_receiver_material(material, b.uniforms, b.parametric, b.params, {}); !s) return s.error();
   }
   for (const auto& [name, values] : request.uniforms) {
     const UniformSlot& slot = effect->pass(0, 0).uniforms.uniforms[static_cast<size_t>(effect->pass(0, 0).uniforms.find_uniform(name))];
@@ -219,9 +261,23 @@ Result<ShadeOutput> shade_points(Device& device, const std::shared_ptr<const Eff
   return out;
 }
 
+lighting::FragmentInput reference_fragment(const ShadeRequest& request, std::size_t point) {
+  lighting::FragmentInput in;
+  in.color = {request.color[0], request.color[1], request.color[2], request.color[3]};
+  in.dark = {request.dark[0], request.dark[1], request.dark[2], request.dark[3]};
+  in.uv = {request.uv[0], request.uv[1]};
+  in.world = {request.points[point][0], request.points[point][1]};
+  return in;
+}
+
 Result<lighting::ReceiverScene> reference_scene(ShaderForm form, const ShadeRequest& request) {
   lighting::ReceiverScene scene;
   scene.form = form;
+  if (request.blocks) {
+    for (const auto& [name, values] : block_members(*request.blocks)) {
+      if (Status s = lighting::set_receiver_uniform(scene.uniforms, name, values); !s) return s.error();
+    }
+  }
   for (const auto& [name, values] : request.uniforms) {
     const std::vector<double> wide(values.begin(), values.end());
     if (Status s = lighting::set_receiver_uniform(scene.uniforms, name, wide); !s) return s.error();
@@ -235,4 +291,4 @@ Result<lighting::ReceiverScene> reference_scene(ShaderForm form, const ShadeRequ
   return scene;
 }
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

@@ -1,4 +1,4 @@
-#include "tools/probe/shadow_map_harness.h"
+#include "assets/Orvanta/testing/shadow_map_harness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@
 #define ORVANTA_SHADOW_MESH_EFFECT_PATH "assets/Orvanta/effects/light-shadow-mesh.effect"
 #endif
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 
 using namespace orvanta::render;
 
@@ -172,4 +172,4 @@ Result<std::vector<ShadowMapTexel>> draw_shadow_map(Device& device, const std::s
   return out;
 }
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

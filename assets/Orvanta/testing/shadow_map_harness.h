@@ -30,7 +30,7 @@
 #include "engine/render/effect.h"
 #include "common/result.h"
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 
 // The shadow camera's view: orthographic, centred, half_height > 0 world units.
 struct ShadowMapView {
@@ -72,4 +72,4 @@ Result<std::vector<ShadowMapTexel>> draw_shadow_map(render::Device& device,
                                                             const std::shared_ptr<const render::Effect>& effect,
                                                             const ShadowMapRequest& request);
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

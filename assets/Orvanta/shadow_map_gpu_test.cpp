@@ -15,9 +15,9 @@
 
 #include "engine/render/effect_source.h"
 #include "engine/render/test_support/gpu_test.h"
-#include "tools/probe/shadow_map_harness.h"
+#include "assets/Orvanta/testing/shadow_map_harness.h"
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
 namespace {
 
 using render::ShaderForm;
@@ -293,4 +293,4 @@ TEST(ShadowMapHarness, RefusesRequestsItCannotDraw) {
 }
 
 }  // namespace
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing

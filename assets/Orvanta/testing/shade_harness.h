@@ -7,8 +7,10 @@
 // the coordinates). Blending is off, so the output is the fragment colour as written; values
 // above 1 or below 0 survive. Discarded fragments (USE_ALPHA_TEST) come back as nullopt.
 //
-// Uniforms are given by the effect's names, as flat floats, and checked against the effect's
-// name table (errors: UnknownName, TypeMismatch with stable messages) before anything is drawn.
+// Lights come as the three uniform blocks the lighting system fills (light_packing.h), written
+// whole by write_receiver_material() as every frame writes them; uniforms given by the effect's
+// names, as flat floats, go in after them, over them, and are checked against the effect's name
+// table first (errors: UnknownName, TypeMismatch with stable messages), before anything is drawn.
 // Textures are RGBA8 images with the sampler filter receiver_texture_filter() names.
 //
 // Needs a current GL context and a Device of the form under test. Vertex-stage macros are not
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,14 +28,23 @@
 #include <utility>
 #include <vector>
 
+#include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/receiver_reference.h"
 #include "engine/render/device.h"
 #include "engine/render/effect.h"
 #include "common/result.h"
 
-namespace orvanta::probe {
+namespace orvanta::lighting::testing {
+
+// The receiver effect's three uniform blocks, as pack_lights() and the lighting system fill them.
+struct ReceiverBlocks {
+  LightUniformsBlock uniforms;
+  LightParametricBlock parametric;
+  ParamsBlock params;
+};
 
 struct ShadeRequest {
+  std::optional<ReceiverBlocks> blocks;                              // written first, whole
   std::vector<std::pair<std::string, std::vector<float>>> uniforms;  // name → flat values, in order
   std::map<std::string, lighting::RgbaImage, std::less<>> textures;  // kReceiverTextureNames
   std::vector<std::string> macros;                                   // switched on
@@ -54,7 +66,11 @@ Status check_request(const render::Effect& effect, const ShadeRequest& request);
 Result<ShadeOutput> shade_points(render::Device& device, const std::shared_ptr<const render::Effect>& effect,
                                          const ShadeRequest& request);
 
-// The same request as the CPU reference's input (uniforms widened to double).
+// The reference's fragment input for point `point` of the request (its vertex values and position).
+lighting::FragmentInput reference_fragment(const ShadeRequest& request, std::size_t point);
+
+// The same request as the CPU reference's input (the blocks' members and the uniforms by name,
+// widened to double).
 Result<lighting::ReceiverScene> reference_scene(render::ShaderForm form, const ShadeRequest& request);
 
-}  // namespace orvanta::probe
+}  // namespace orvanta::lighting::testing
