@@ -93,15 +93,24 @@ std::vector<Case> point_cases() {
   return cases;
 }
 
-// Ten custom polygons, each its own shape, so that a light reading another's slot shows.
-SceneBuilder ten_custom_polygons() {
+// `count` custom polygons, each its own shape, so that a light reading another's slot shows; the
+// the next ten after the first smaller and of other colours.
+SceneBuilder custom_polygons(int count) {
   SceneBuilder b;
-  for (int i = 0; i < 10; ++i) {
-    const float k = static_cast<float>(i);
-    const std::vector<glm::vec2> shape =
+  for (int i = 0; i < count; ++i) {
+    const float k = static_cast<float>(i % 10);
+    const float scale = i < 10 ? 1.0f : 0.8f;
+    std::vector<glm::vec2> shape =
         i % 2 == 0 ? std::vector<glm::vec2>{{-50 + 3 * k, -30}, {50 - 2 * k, -30}, {50 - 2 * k, 30 + 4 * k}, {-50 + 3 * k, 30 + 4 * k}}
                    : std::vector<glm::vec2>{{0, 0}, {90 - 5 * k, 20}, {20, 90 - 4 * k}};
-    b.light(custom_polygon_light(shape, 2, 40).at(7, -3).rgb(uint8_t(26 * i), uint8_t(255 - 26 * i), 128).additive(0.3f));
+    for (glm::vec2& p : shape) p *= scale;
+    const int j = i % 10;
+    Light light = custom_polygon_light(shape, 2, 40).at(7, -3).additive(0.3f);
+    if (i < 10)
+      light.rgb(uint8_t(26 * j), uint8_t(255 - 26 * j), 128);
+    else
+      light.rgb(uint8_t(13 + 26 * j), 128, uint8_t(255 - 26 * j));
+    b.light(light);
   }
   return b;
 }
@@ -176,12 +185,17 @@ std::vector<Case> shape_cases() {
   {
     // Ten custom polygons: in 3.00 each takes its own polygon slot, the ninth and tenth slots 8
     // and 9; in 1.00 packing places the form's eight and leaves the other two out. Packed with the
-    // 3.00 limit in both forms ("all packed"), the 1.00 shader must leave them out itself.
-    SceneBuilder b = ten_custom_polygons();
-    SceneBuilder all = ten_custom_polygons();
-    all.custom_polygon_limit(kMaxCustomPolygons);
-    cases.push_back({"ten custom polygons", ring(b)});
-    cases.push_back({"ten custom polygons, all packed", ring(all)});
+    // 3.00 limit in both forms ("all packed"), the 1.00 shader must leave them out itself. Nine,
+    // sixteen (every polygon slot of 3.00) and twenty (every light slot, four past the polygon
+    // slots) pin the counting of polygon slots past the eighth.
+    for (int count : {9, 10, 16, 20}) {
+      const std::string name = std::to_string(count) + " custom polygons";
+      SceneBuilder b = custom_polygons(count);
+      SceneBuilder all = custom_polygons(count);
+      all.custom_polygon_limit(kMaxCustomPolygons);
+      cases.push_back({name, ring(b)});
+      cases.push_back({name + ", all packed", ring(all)});
+    }
   }
   {
     // Every kind, interleaved in slot order, two lights of several kinds: the same 4×4 texture as
