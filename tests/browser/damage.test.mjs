@@ -1,8 +1,10 @@
-// One damaged file of the bundles at a time, served through page.route in place of the one the
-// catalogue holds: the console error and the page's own notice both name the file. Where the
-// scene can do without the file it runs — a damaged image drawn as the white texture, a font
-// replaced by the default face, a receiver effect that does not compile leaving its receivers
-// unlit — else the start stops, with the reason on the page: never a blank window without a word.
+// One damaged file at a time (the settings, main's config.json, its pack, the scene in it, the
+// ground's image, the receiver effect, the titles' font), served through page.route in place of
+// the one the catalogue holds: the console error and the page's own notice both name the file.
+// Where the scene can do without the file it runs — a damaged image drawn as the white texture,
+// a font replaced by the default face, a receiver effect that does not compile or parse leaving
+// its receivers unlit — else the start stops, with the reason on the page: never a blank window
+// without a word.
 // Screenshots are kept under build/browser-tests/.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -19,6 +21,7 @@ const PAGE_BACKGROUND = [51, 51, 51];
 const AMBIENT = 102;  // 0.4 × white: a white receiver where no light reaches
 // Where area 0's coloured lights fall on the stones (the yellow note at the bottom right left out).
 const LIGHTS = { x0: 300, x1: 800, y0: 230, y1: 820 };
+const CORNER = { x0: 20, x1: 180, y0: 780, y1: 880 };  // far from area 0's lights
 
 // The first half of the file's bytes, as a download cut short leaves it.
 function truncated(glob) {
@@ -65,9 +68,27 @@ function brightnessRange(shot, { x0, x1, y0, y1 }) {
   return [lo, hi];
 }
 
-const CORNER = { x0: 20, x1: 180, y0: 780, y1: 880 };  // far from area 0's lights
+// Drawn with the default sprite material: the stones as their image has them (brighter than the
+// ambient term), and no light's colour anywhere.
+function assertUnlit(shot) {
+  const [lo, hi] = brightnessRange(shot, CORNER);
+  assert.ok(hi - lo > 150, `the stones are drawn: brightness ${lo} to ${hi}`);
+  assert.ok(hi > 3 * AMBIENT + 100, `unlit, at the image's own brightness: up to ${hi}`);
+  const coloured = colouredPixels(shot, LIGHTS);
+  assert.ok(coloured < 50, `no light's colour: ${coloured} coloured pixels where the lights fall`);
+}
+
+const RECEIVER_EFFECT = '../Orvanta/light-receiver';
+const UNLIT = 'LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn unlit: ';
+let brokenLine = 0;  // the effect file's line that the GLSL case breaks
 
 const cases = [
+  {
+    kind: 'settings file',
+    route: truncated('**/src/settings.json'),
+    runs: false,
+    error: '/src/settings.json: not JSON (',
+  },
   {
     kind: 'config',
     route: truncated('**/assets/main/config.json'),
@@ -104,23 +125,26 @@ const cases = [
     },
   },
   {
-    kind: 'effect',
+    kind: 'effect (GLSL that does not compile)',
     route: packWith((assets) => {
-      const effect = assets.find((a) => a.name === '../Orvanta/light-receiver');
-      effect.data.source = effect.data.source.replace('void main() {', 'void main() { notDeclared = 1;');
+      const effect = assets.find((a) => a.name === RECEIVER_EFFECT);
+      const source = effect.data.source;
+      brokenLine = source.slice(0, source.indexOf('void main() {')).split('\n').length;
+      effect.data.source = source.replace('void main() {', 'void main() { notDeclared = 1;');
     }),
     runs: true,
-    error: 'LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn unlit: ' +
-      "light-receiver.effect:54: shader 'sprite-vs'",
-    // The receivers are drawn with the default sprite material: the stones as their image has
-    // them (brighter than the ambient term), and no light's colour anywhere.
-    check(shot) {
-      const [lo, hi] = brightnessRange(shot, CORNER);
-      assert.ok(hi - lo > 150, `the stones are drawn: brightness ${lo} to ${hi}`);
-      assert.ok(hi > 3 * AMBIENT + 100, `unlit, at the image's own brightness: up to ${hi}`);
-      const coloured = colouredPixels(shot, LIGHTS);
-      assert.ok(coloured < 50, `no light's colour: ${coloured} coloured pixels where the lights fall`);
-    },
+    get error() { return `${UNLIT}light-receiver.effect:${brokenLine}: shader 'sprite-vs'`; },
+    check: assertUnlit,
+  },
+  {
+    kind: 'effect (source cut short)',
+    route: packWith((assets) => {
+      const effect = assets.find((a) => a.name === RECEIVER_EFFECT);
+      effect.data.source = effect.data.source.slice(0, effect.data.source.length >> 1);
+    }),
+    runs: true,
+    error: `${UNLIT}light-receiver.effect:`,
+    check: assertUnlit,
   },
   {
     kind: 'font',
@@ -168,7 +192,8 @@ for (const c of cases) {
       const notice = page.locator('#OrvantaNotice');
       assert.ok(await notice.isVisible(), 'the notice is on the page');
       const text = await notice.innerText();
-      assert.ok(text.includes((c.runs ? 'orvanta: ' : 'orvanta could not start: ') + c.error), `notice: ${text}`);
+      const start = c.runs ? 'orvanta: ' : 'orvanta could not start: ';
+      assert.ok(text.split('\n').some((l) => l.startsWith(start) && l.includes(c.error)), `notice: ${text}`);
       const box = await notice.boundingBox();
       assert.ok(box.y >= 0 && box.y + box.height <= 900 && box.width > 600, `the notice is in view: ${JSON.stringify(box)}`);
 
