@@ -127,16 +127,15 @@ CommandResult set_title(const CommandCall& c) {
 }
 
 CommandResult set_size(const CommandCall& c) {
-  ORVANTA_COMMAND_TRY(w, c.number_arg("width"));
-  ORVANTA_COMMAND_TRY(h, c.number_arg("height"));
-  if (*w <= 0 || *h <= 0) return c.invalid("the size must be positive");
+  ORVANTA_COMMAND_TRY(w, c.length_arg("width"));
+  ORVANTA_COMMAND_TRY(h, c.length_arg("height"));
   native(c).resize(*w, *h);
   return no_answer();
 }
 
 CommandResult set_position(const CommandCall& c) {
-  ORVANTA_COMMAND_TRY(x, c.number_arg("x"));
-  ORVANTA_COMMAND_TRY(y, c.number_arg("y"));
+  ORVANTA_COMMAND_TRY(x, c.position_arg("x"));
+  ORVANTA_COMMAND_TRY(y, c.position_arg("y"));
   native(c).move(*x, *y);
   return no_answer();
 }
@@ -231,7 +230,10 @@ CommandResult internal_toggle_devtools(const CommandCall& c) {
 
 CommandResult set_zoom(const CommandCall& c) {
   ORVANTA_COMMAND_TRY(factor, c.number_arg("value"));
-  if (!(*factor > 0)) return c.invalid("\"value\" must be a positive zoom factor");
+  static_assert(kMinZoom == 0.2 && kMaxZoom == 5.0, "the error text names the zoom range");
+  if (*factor < kMinZoom || *factor > kMaxZoom) {
+    return c.invalid("\"value\" must be a zoom factor from 0.2 to 5");
+  }
   native(c).set_zoom(*factor);
   return no_answer();
 }

@@ -148,11 +148,11 @@ gboolean AppWindow::on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer data) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
     case GDK_KEY_KP_Add:
-      webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, 5.0));
+      webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, kMaxZoom));
       return TRUE;
     case GDK_KEY_minus:
     case GDK_KEY_KP_Subtract:
-      webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, 0.2));
+      webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, kMinZoom));
       return TRUE;
     case GDK_KEY_0:
     case GDK_KEY_KP_0:
@@ -247,6 +247,7 @@ void AppWindow::set_title(std::string_view title) {
   gtk_window_set_title(window_, std::string(title).c_str());
 }
 
+// Positions and sizes come within kMaxLogicalPixels (native_window.h): rounded, they fit an int.
 void AppWindow::move(double x, double y) {
   gtk_window_move(window_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
