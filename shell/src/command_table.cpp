@@ -157,10 +157,9 @@ constexpr CommandRow kCommands[] = {
 
 std::span<const CommandRow> command_table() { return kCommands; }
 
-const CommandRow* find_command(std::string_view name) {
-  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                               [&](const CommandRow& c) { return c.name == name; });
-  return it == std::end(kCommands) ? nullptr : &*it;
+const CommandRow* find_command(std::string_view name, std::span<const CommandRow> table) {
+  const auto it = std::find_if(table.begin(), table.end(), [&](const CommandRow& c) { return c.name == name; });
+  return it == table.end() ? nullptr : &*it;
 }
 
 }  // namespace orvanta
