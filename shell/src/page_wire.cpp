@@ -10,7 +10,7 @@ namespace orvanta {
 using json = nlohmann::json;
 
 std::string answer_page_message(const PermissionGrant& grant, ShellServices& services,
-                                OpenWindow& window, std::string_view page_uri,
+                                OpenWindow& window, std::string_view page_uri, bool from_main_frame,
                                 std::string_view message_json) {
   // Strings from the page may hold invalid UTF-8 only if the page sent it; never fail on it.
   const auto answer = [](const json& reply) {
@@ -22,13 +22,10 @@ std::string answer_page_message(const PermissionGrant& grant, ShellServices& ser
   const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object()) return answer_error(kMalformedMessage);
   const auto command = message.find("command");
-  const auto main_frame = message.find("mainFrame");
-  if (command == message.end() || !command->is_string() || main_frame == message.end() ||
-      !main_frame->is_boolean()) {
-    return answer_error(kMalformedMessage);
-  }
+  if (command == message.end() || !command->is_string()) return answer_error(kMalformedMessage);
   const auto args = message.find("args");
-  const Caller caller{window, main_frame->get<bool>(), origin_of(page_uri)};
+  // The message's own "mainFrame" is not read: a subframe's script could claim anything.
+  const Caller caller{window, from_main_frame, origin_of(page_uri)};
   const auto result = dispatch(grant, services, caller, command->get_ref<const std::string&>(),
                                args == message.end() ? json(nullptr) : *args);
   if (!result) return answer_error(result.message());

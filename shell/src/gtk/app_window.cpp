@@ -58,6 +58,7 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
 
   auto* self = new AppWindow(state);
   self->content_ = webkit_user_content_manager_new();
+  self->channel_key_ = new_channel_key();
   if (!install_bridge(*self, self->content_)) {
     delete self;
     return Error{"the command channel of window \"" + std::string(record.label) +

@@ -14,6 +14,8 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "context.h"
 #include "gtk_shell_state.h"
 #include "native_window.h"
@@ -34,6 +36,8 @@ class AppWindow final : public NativeWindow {
   OpenWindow& entry() const { return *entry_; }
   WebKitWebView* web_view() const { return view_; }
   ShellState& state() const { return state_; }
+  // The key that the window's bridge script carries in every message (bridge.h).
+  const std::string& channel_key() const { return channel_key_; }
 
   // NativeWindow.
   WindowStatus status() const override;
@@ -65,6 +69,7 @@ class AppWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // our reference
+  std::string channel_key_;
 };
 
 }  // namespace orvanta::gtk
