@@ -1,4 +1,4 @@
-#include "app_commands.h"
+#include "shell/src/app_commands.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 
 #include <brotli/decode.h>
 

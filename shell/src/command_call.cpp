@@ -1,4 +1,4 @@
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "native_window.h"
-#include "result.h"
-#include "shell_services.h"
-#include "window_registry.h"
+#include "common/result.h"
+#include "shell/src/native_window.h"
+#include "shell/src/shell_services.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 

@@ -1,12 +1,12 @@
-#include "command_table.h"
+#include "shell/src/command_table.h"
 
 #include <algorithm>
 
-#include "app_commands.h"
-#include "event_commands.h"
-#include "path_commands.h"
-#include "resource_commands.h"
-#include "window_commands.h"
+#include "shell/src/app_commands.h"
+#include "shell/src/event_commands.h"
+#include "shell/src/path_commands.h"
+#include "shell/src/resource_commands.h"
+#include "shell/src/window_commands.h"
 
 namespace orvanta {
 namespace {

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 namespace orvanta {
 

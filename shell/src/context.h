@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue.h"
-#include "permissions.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/permissions.h"
 
 namespace orvanta {
 

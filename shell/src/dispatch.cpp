@@ -1,11 +1,11 @@
-#include "dispatch.h"
+#include "shell/src/dispatch.h"
 
 #include <exception>
 #include <nlohmann/json.hpp>
 
-#include "command_call.h"
-#include "command_table.h"
-#include "request.h"
+#include "shell/src/command_call.h"
+#include "shell/src/command_table.h"
+#include "shell/src/request.h"
 
 namespace orvanta {
 

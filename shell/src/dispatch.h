@@ -17,11 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "command_table.h"
-#include "permissions.h"
-#include "result.h"
-#include "shell_services.h"
-#include "window_registry.h"
+#include "common/result.h"
+#include "shell/src/command_table.h"
+#include "shell/src/permissions.h"
+#include "shell/src/shell_services.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 

@@ -1,4 +1,4 @@
-#include "dispatch.h"
+#include "shell/src/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "command_table.h"
-#include "request.h"
-#include "test_support/command_fixture.h"
+#include "shell/src/command_table.h"
+#include "shell/src/request.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {

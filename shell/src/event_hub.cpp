@@ -1,4 +1,4 @@
-#include "event_hub.h"
+#include "shell/src/event_hub.h"
 
 #include <algorithm>
 #include <cctype>

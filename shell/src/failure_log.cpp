@@ -1,4 +1,4 @@
-#include "failure_log.h"
+#include "shell/src/failure_log.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "origin.h"
+#include "shell/src/origin.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "request.h"
+#include "shell/src/request.h"
 
 namespace orvanta {
 namespace {

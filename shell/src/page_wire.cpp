@@ -1,9 +1,9 @@
-#include "page_wire.h"
+#include "shell/src/page_wire.h"
 
 #include <nlohmann/json.hpp>
 
-#include "dispatch.h"
-#include "origin.h"
+#include "shell/src/dispatch.h"
+#include "shell/src/origin.h"
 
 namespace orvanta {
 

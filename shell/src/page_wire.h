@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "permissions.h"
-#include "shell_services.h"
-#include "window_registry.h"
+#include "shell/src/permissions.h"
+#include "shell/src/shell_services.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 

@@ -1,11 +1,11 @@
-#include "page_wire.h"
+#include "shell/src/page_wire.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "request.h"
-#include "test_support/command_fixture.h"
+#include "shell/src/request.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {

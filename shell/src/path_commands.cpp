@@ -1,8 +1,8 @@
-#include "path_commands.h"
+#include "shell/src/path_commands.h"
 
 #include <nlohmann/json.hpp>
 
-#include "path_ops.h"
+#include "shell/src/path_ops.h"
 
 namespace orvanta::path_commands {
 namespace {

@@ -1,12 +1,12 @@
 // The resolution of a capability against the command table: "<module>:default" stands for the
 // module's rows that are in the default set, "<module>:allow-<action>" for the one command
 // "<module>:<action>".
-#include "permissions.h"
+#include "shell/src/permissions.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "command_table.h"
+#include "shell/src/command_table.h"
 
 namespace orvanta {
 namespace {

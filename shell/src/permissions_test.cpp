@@ -1,11 +1,11 @@
-#include "permissions.h"
+#include "shell/src/permissions.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "command_table.h"
+#include "shell/src/command_table.h"
 
 namespace orvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "request.h"
+#include "shell/src/request.h"
 
 #include <algorithm>
 #include <array>

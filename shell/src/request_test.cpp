@@ -1,11 +1,11 @@
-#include "request.h"
+#include "shell/src/request.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "catalogue_builder.h"
+#include "tools/embed_catalogue/catalogue_builder.h"
 
 namespace orvanta {
 namespace {

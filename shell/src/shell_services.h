@@ -11,12 +11,12 @@
 #include <functional>
 #include <string>
 
-#include "context.h"
-#include "event_hub.h"
-#include "failure_log.h"
-#include "resource_table.h"
-#include "user_folders.h"
-#include "window_registry.h"
+#include "shell/src/context.h"
+#include "shell/src/event_hub.h"
+#include "shell/src/failure_log.h"
+#include "shell/src/resource_table.h"
+#include "shell/src/user_folders.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 

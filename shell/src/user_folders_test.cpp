@@ -1,4 +1,4 @@
-#include "user_folders.h"
+#include "shell/src/user_folders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "window_commands.h"
+#include "shell/src/window_commands.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "window_commands.h"
+#include "shell/src/window_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {

@@ -1,4 +1,4 @@
-#include "window_registry.h"
+#include "shell/src/window_registry.h"
 
 #include <algorithm>
 

@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "bridge.h"
-#include "catalogue.h"
-#include "context.h"
-#include "shell.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/context.h"
+#include "shell/src/gtk/bridge.h"
+#include "shell/src/shell.h"
 
 namespace {
 

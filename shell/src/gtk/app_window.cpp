@@ -1,11 +1,11 @@
-#include "app_window.h"
+#include "shell/src/gtk/app_window.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bridge.h"
-#include "navigation.h"
-#include "origin.h"
+#include "shell/src/gtk/bridge.h"
+#include "shell/src/gtk/navigation.h"
+#include "shell/src/origin.h"
 
 namespace orvanta::gtk {
 namespace {

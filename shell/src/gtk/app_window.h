@@ -16,11 +16,11 @@
 
 #include <string>
 
-#include "context.h"
-#include "gtk_shell_state.h"
-#include "native_window.h"
-#include "result.h"
-#include "window_registry.h"
+#include "common/result.h"
+#include "shell/src/context.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/native_window.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta::gtk {
 

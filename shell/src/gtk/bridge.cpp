@@ -1,13 +1,13 @@
-#include "bridge.h"
+#include "shell/src/gtk/bridge.h"
 
 #include <cstdio>
 #include <optional>
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "app_window.h"
-#include "page_wire.h"
-#include "request.h"
+#include "shell/src/gtk/app_window.h"
+#include "shell/src/page_wire.h"
+#include "shell/src/request.h"
 
 namespace orvanta::gtk {
 namespace {

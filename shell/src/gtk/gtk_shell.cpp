@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app_window.h"
-#include "gtk_shell_state.h"
-#include "scheme.h"
-#include "shell.h"
+#include "shell/src/gtk/app_window.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/gtk/scheme.h"
+#include "shell/src/shell.h"
 
 namespace orvanta {
 namespace gtk {

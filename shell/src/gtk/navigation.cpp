@@ -1,7 +1,7 @@
-#include "navigation.h"
+#include "shell/src/gtk/navigation.h"
 
-#include "origin.h"
-#include "request.h"
+#include "shell/src/origin.h"
+#include "shell/src/request.h"
 
 namespace orvanta::gtk {
 namespace {

@@ -1,4 +1,4 @@
-#include "scheme.h"
+#include "shell/src/gtk/scheme.h"
 
 #include <libsoup/soup.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "request.h"
+#include "shell/src/request.h"
 
 namespace orvanta::gtk {
 namespace {

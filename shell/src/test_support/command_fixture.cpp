@@ -1,4 +1,4 @@
-#include "command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 #include <sstream>
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch.h"
-#include "native_window.h"
-#include "permissions.h"
-#include "request.h"
-#include "shell_services.h"
+#include "shell/src/dispatch.h"
+#include "shell/src/native_window.h"
+#include "shell/src/permissions.h"
+#include "shell/src/request.h"
+#include "shell/src/shell_services.h"
 
 namespace orvanta::testing {
 
