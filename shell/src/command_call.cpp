@@ -20,8 +20,7 @@ bool is_finite_number(const json& v) { return v.is_number() && std::isfinite(v.g
 }  // namespace
 
 Error CommandCall::invalid(std::string_view what) const {
-  return Error{ErrorCode::InvalidArgument,
-               "invalid arguments for " + std::string(command) + ": " + std::string(what)};
+  return Error{ErrorCode::InvalidArgument, "invalid arguments for " + std::string(command) + ": " + std::string(what)};
 }
 
 const json* CommandCall::field(const char* name) const {
@@ -49,8 +48,7 @@ Result<bool> CommandCall::bool_arg(const char* name) const {
 
 Result<std::vector<std::string>> CommandCall::strings_arg(const char* name) const {
   const json* v = field(name);
-  if (!v || !v->is_array() ||
-      !std::all_of(v->begin(), v->end(), [](const json& s) { return s.is_string(); })) {
+  if (!v || !v->is_array() || !std::all_of(v->begin(), v->end(), [](const json& s) { return s.is_string(); })) {
     return invalid("\"" + std::string(name) + "\" must be an array of strings");
   }
   return v->get<std::vector<std::string>>();
@@ -59,8 +57,7 @@ Result<std::vector<std::string>> CommandCall::strings_arg(const char* name) cons
 Result<double> CommandCall::position_arg(const char* name) const {
   auto v = number_arg(name);
   if (v && std::abs(*v) > kMaxLogicalPixels) {
-    return invalid("\"" + std::string(name) + "\" must be a number from -" + kMaxPixelsText + " to " +
-                   kMaxPixelsText);
+    return invalid("\"" + std::string(name) + "\" must be a number from -" + kMaxPixelsText + " to " + kMaxPixelsText);
   }
   return v;
 }
@@ -68,8 +65,7 @@ Result<double> CommandCall::position_arg(const char* name) const {
 Result<double> CommandCall::length_arg(const char* name) const {
   auto v = number_arg(name);
   if (v && !(*v > 0 && *v <= kMaxLogicalPixels)) {
-    return invalid("\"" + std::string(name) + "\" must be a number above 0 and at most " +
-                   kMaxPixelsText);
+    return invalid("\"" + std::string(name) + "\" must be a number above 0 and at most " + kMaxPixelsText);
   }
   return v;
 }
@@ -87,8 +83,7 @@ Result<std::optional<LogicalSize>> CommandCall::optional_size_arg(const char* na
   };
   const auto w = pixels("width"), h = pixels("height");  // find() on a non-object finds nothing
   if (!v->is_object() || !w || !h) {
-    return invalid("\"" + std::string(name) + "\" must be null or {width, height} from 0 to " +
-                   kMaxPixelsText);
+    return invalid("\"" + std::string(name) + "\" must be null or {width, height} from 0 to " + kMaxPixelsText);
   }
   return std::optional<LogicalSize>{LogicalSize{*w, *h}};
 }

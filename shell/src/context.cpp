@@ -70,8 +70,7 @@ AppContext build_app_context() {
 
   auto version = parse_semantic_version(app_config::kVersion);
   if (!version) throw std::runtime_error("package version: " + version.message());
-  ctx.package = {app_config::kPackageName, *version, app_config::kPackageDescription,
-                 app_config::kPackageAuthors};
+  ctx.package = {app_config::kPackageName, *version, app_config::kPackageDescription, app_config::kPackageAuthors};
   ctx.icon = {32, 32, kWindowIcon};
 
   ctx.catalogue = &embedded_catalogue();

@@ -12,16 +12,14 @@ namespace orvanta {
 using json = nlohmann::json;
 
 Result<json> dispatch(const PermissionGrant& grant, ShellServices& services, const Caller& caller,
-                      std::string_view command, const json& args,
-                      std::span<const CommandRow> commands) {
+                      std::string_view command, const json& args, std::span<const CommandRow> commands) {
   if (!caller.is_main_frame) return Error{std::string(kNotMainFrame)};
   if (caller.origin != kAppOrigin) return Error{std::string(kNotAppOrigin)};
   const CommandRow* row = find_command(command, commands);
   if (!row) return Error{ErrorCode::UnknownName, "unknown command: " + std::string(command)};
   const std::string& label = caller.window.label;
   if (!grant.allows(label, command)) {
-    return Error{"command refused: " + std::string(command) + " is not allowed for window \"" +
-                 label + "\""};
+    return Error{"command refused: " + std::string(command) + " is not allowed for window \"" + label + "\""};
   }
   static const json kNoArgs = json::object();
   const json& object_args = args.is_null() ? kNoArgs : args;

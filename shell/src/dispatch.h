@@ -26,8 +26,7 @@
 namespace orvanta {
 
 inline constexpr std::string_view kNotMainFrame = "command refused: not called from the main frame";
-inline constexpr std::string_view kNotAppOrigin =
-    "command refused: the caller is not at the application origin";
+inline constexpr std::string_view kNotAppOrigin = "command refused: the caller is not at the application origin";
 inline constexpr std::string_view kNotSupported = "not supported by this shell yet";
 // "unknown command: <name>", "command refused: <name> is not allowed for window \"<label>\"",
 // "invalid arguments for <name>: <what>", "internal error in <name>".
@@ -40,9 +39,8 @@ struct Caller {
 
 // Runs `command` of `commands` (the shell's own table unless a test gives one) for `caller` if the
 // gate lets it through (see the contract above).
-Result<nlohmann::json> dispatch(const PermissionGrant& grant, ShellServices& services,
-                                const Caller& caller, std::string_view command,
-                                const nlohmann::json& args,
+Result<nlohmann::json> dispatch(const PermissionGrant& grant, ShellServices& services, const Caller& caller,
+                                std::string_view command, const nlohmann::json& args,
                                 std::span<const CommandRow> commands = command_table());
 
 }  // namespace orvanta

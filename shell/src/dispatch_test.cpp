@@ -39,8 +39,7 @@ TEST_F(Dispatch, UngrantedChangesAreRefusedBeforeAnythingRuns) {
   for (const auto& c : cases) {
     const auto result = run(c.command, c.args);
     ASSERT_FALSE(result.ok()) << c.command;
-    EXPECT_EQ(result.message(),
-              "command refused: " + std::string(c.command) + " is not allowed for window \"main\"");
+    EXPECT_EQ(result.message(), "command refused: " + std::string(c.command) + " is not allowed for window \"main\"");
   }
   EXPECT_TRUE(window.changes.empty());
   EXPECT_EQ(window.now.title, "orvanta(可编辑光照系统)");
@@ -48,8 +47,7 @@ TEST_F(Dispatch, UngrantedChangesAreRefusedBeforeAnythingRuns) {
 
 TEST_F(Dispatch, TheGateIsTheGrantItself) {
   // The same change runs once a capability grants it.
-  const auto result =
-      run("window:set-title", {{"title", "renamed"}}, grant_of(R"(["window:allow-set-title"])"));
+  const auto result = run("window:set-title", {{"title", "renamed"}}, grant_of(R"(["window:allow-set-title"])"));
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(window.now.title, "renamed");
 }
@@ -127,8 +125,7 @@ TEST_F(Dispatch, UnknownCommandsAndBadArgumentsAreStableErrors) {
   ASSERT_FALSE(not_object.ok());
   EXPECT_EQ(not_object.message(), "invalid arguments for window:title: arguments must be an object");
 
-  const auto bad = run("window:set-size", {{"width", "wide"}, {"height", 1}},
-                       grant_of(R"(["window:allow-set-size"])"));
+  const auto bad = run("window:set-size", {{"width", "wide"}, {"height", 1}}, grant_of(R"(["window:allow-set-size"])"));
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.message(), "invalid arguments for window:set-size: \"width\" must be a number");
   EXPECT_TRUE(window.changes.empty());

@@ -76,10 +76,10 @@ enum class WindowFlag {
   Minimized,
   Maximized,
   Fullscreen,
-  Resizable,    // by the user
-  Decorated,    // the native title bar and border
+  Resizable,  // by the user
+  Decorated,  // the native title bar and border
   AlwaysOnTop,
-  Attention,    // asks for the user's attention (the urgency hint)
+  Attention,  // asks for the user's attention (the urgency hint)
 };
 
 class NativeWindow {

@@ -9,16 +9,11 @@ namespace orvanta {
 
 using json = nlohmann::json;
 
-std::string answer_page_message(const PermissionGrant& grant, ShellServices& services,
-                                OpenWindow& window, std::string_view page_uri, bool from_main_frame,
-                                std::string_view message_json) {
+std::string answer_page_message(const PermissionGrant& grant, ShellServices& services, OpenWindow& window,
+                                std::string_view page_uri, bool from_main_frame, std::string_view message_json) {
   // Strings from the page may hold invalid UTF-8 only if the page sent it; never fail on it.
-  const auto answer = [](const json& reply) {
-    return reply.dump(-1, ' ', false, json::error_handler_t::replace);
-  };
-  const auto answer_error = [&](std::string_view message) {
-    return answer(json{{"ok", false}, {"error", message}});
-  };
+  const auto answer = [](const json& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); };
+  const auto answer_error = [&](std::string_view message) { return answer(json{{"ok", false}, {"error", message}}); };
   const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object()) return answer_error(kMalformedMessage);
   const auto command = message.find("command");

@@ -28,12 +28,10 @@ inline constexpr std::string_view kMalformedMessage = "malformed message";
 // Answers a message from the page of `window`. The caller's origin is taken from `page_uri`, the
 // web view's current address as the native side knows it; `from_main_frame` is the backend's own
 // finding of whether the window's main frame sent the message.
-std::string answer_page_message(const PermissionGrant& grant, ShellServices& services,
-                                OpenWindow& window, std::string_view page_uri, bool from_main_frame,
-                                std::string_view message_json);
+std::string answer_page_message(const PermissionGrant& grant, ShellServices& services, OpenWindow& window,
+                                std::string_view page_uri, bool from_main_frame, std::string_view message_json);
 
 // The message that hands `payload` of `event` to the page's listener `listener`.
-std::string event_message(std::uint64_t listener, std::string_view event,
-                          const nlohmann::json& payload);
+std::string event_message(std::uint64_t listener, std::string_view event, const nlohmann::json& payload);
 
 }  // namespace orvanta

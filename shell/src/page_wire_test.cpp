@@ -25,22 +25,15 @@ TEST_F(PageMessage, AnswersTheWireFormatAndTakesTheOriginFromTheWebView) {
   EXPECT_EQ(answer(app_page, R"({"command": "window:title", "args": {}, "mainFrame": true})"),
             (json{{"ok", true}, {"value", "orvanta(可编辑光照系统)"}}));
   // The message cannot claim an origin or a label of its own.
-  EXPECT_EQ(
-      answer("https://example.com/",
-             R"({"command": "window:title", "mainFrame": true, "origin": "orvanta://localhost"})"),
-      (json{{"ok", false}, {"error", kNotAppOrigin}}));
-  EXPECT_EQ(answer(app_page,
-                   R"({"command": "window:title", "mainFrame": true, "label": "settings"})")["ok"],
-            true);
-  EXPECT_EQ(
-      answer(app_page,
-             R"({"command": "window:set-title", "args": {"title": "x"}, "mainFrame": true})"),
-      (json{{"ok", false},
-            {"error", "command refused: window:set-title is not allowed for window \"main\""}}));
+  EXPECT_EQ(answer("https://example.com/",
+                   R"({"command": "window:title", "mainFrame": true, "origin": "orvanta://localhost"})"),
+            (json{{"ok", false}, {"error", kNotAppOrigin}}));
+  EXPECT_EQ(answer(app_page, R"({"command": "window:title", "mainFrame": true, "label": "settings"})")["ok"], true);
+  EXPECT_EQ(answer(app_page, R"({"command": "window:set-title", "args": {"title": "x"}, "mainFrame": true})"),
+            (json{{"ok", false}, {"error", "command refused: window:set-title is not allowed for window \"main\""}}));
 
   for (const char* malformed : {"", "not json", "[]", R"({"command": 1, "mainFrame": true})"}) {
-    EXPECT_EQ(answer(app_page, malformed), (json{{"ok", false}, {"error", kMalformedMessage}}))
-        << malformed;
+    EXPECT_EQ(answer(app_page, malformed), (json{{"ok", false}, {"error", kMalformedMessage}})) << malformed;
   }
   EXPECT_TRUE(window.changes.empty());
 }
@@ -60,8 +53,7 @@ TEST_F(PageMessage, TheFrameIsTheBackendsWordNotTheMessages) {
       {true, R"({"command": "window:title"})", title},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(answer_page_message(default_grant(), services, main, app_page, c.from_main_frame, c.message),
-              c.answer)
+    EXPECT_EQ(answer_page_message(default_grant(), services, main, app_page, c.from_main_frame, c.message), c.answer)
         << c.message;
   }
 }

@@ -49,9 +49,7 @@ CommandResult separator(const CommandCall&) { return json("/"); }
 CommandResult delimiter(const CommandCall&) { return json(":"); }
 
 CommandResult app_data_dir(const CommandCall& c) { return json(c.services.folders.app_data); }
-CommandResult app_local_data_dir(const CommandCall& c) {
-  return json(c.services.folders.app_local_data);
-}
+CommandResult app_local_data_dir(const CommandCall& c) { return json(c.services.folders.app_local_data); }
 CommandResult app_config_dir(const CommandCall& c) { return json(c.services.folders.app_config); }
 CommandResult app_cache_dir(const CommandCall& c) { return json(c.services.folders.app_cache); }
 CommandResult app_log_dir(const CommandCall& c) { return json(c.services.folders.app_log); }

@@ -55,11 +55,11 @@ CommandResult maximize(const CommandCall& call);
 CommandResult unmaximize(const CommandCall& call);
 CommandResult set_fullscreen(const CommandCall& call);  // {value}
 CommandResult set_focus(const CommandCall& call);
-CommandResult set_resizable(const CommandCall& call);        // {value}
-CommandResult set_decorations(const CommandCall& call);      // {value}
-CommandResult set_always_on_top(const CommandCall& call);    // {value}
-CommandResult set_min_size(const CommandCall& call);         // {size: null | {width, height}}
-CommandResult set_max_size(const CommandCall& call);         // {size: null | {width, height}}
+CommandResult set_resizable(const CommandCall& call);      // {value}
+CommandResult set_decorations(const CommandCall& call);    // {value}
+CommandResult set_always_on_top(const CommandCall& call);  // {value}
+CommandResult set_min_size(const CommandCall& call);       // {size: null | {width, height}}
+CommandResult set_max_size(const CommandCall& call);       // {size: null | {width, height}}
 CommandResult start_dragging(const CommandCall& call);
 CommandResult request_user_attention(const CommandCall& call);  // {value}
 

@@ -96,8 +96,7 @@ TEST_F(WindowCommands, TogglesReadTheStatusAndSetTheOpposite) {
   answer("window:toggle-maximize");
   answer("window:toggle-maximize");
   answer("window:internal-toggle-maximize");
-  EXPECT_EQ(window.changes,
-            (std::vector<std::string>{"maximized on", "maximized off", "maximized on"}));
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"maximized on", "maximized off", "maximized on"}));
 
   // The title bar's double click leaves a window alone that the user may not resize or maximise.
   window.changes.clear();
@@ -126,11 +125,9 @@ TEST_F(WindowCommands, SettingsThatTheWindowSystemCannotReportAreAnsweredFromThe
   answer("window:set-min-size", {{"size", {{"width", 320.9}, {"height", 200}}}});
   answer("window:set-max-size", {{"size", {{"width", 1920}, {"height", 1080}}}});
   answer("window:set-min-size", {{"size", nullptr}});
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"limits 320x200 none",
-                                                      "limits 320x200 1920x1080",
-                                                      "limits none 1920x1080"}));
-  const auto bad = run("window:set-max-size", {{"size", {{"width", -1}, {"height", 1}}}},
-                       all_changes());
+  EXPECT_EQ(window.changes,
+            (std::vector<std::string>{"limits 320x200 none", "limits 320x200 1920x1080", "limits none 1920x1080"}));
+  const auto bad = run("window:set-max-size", {{"size", {{"width", -1}, {"height", 1}}}}, all_changes());
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.message(),
             "invalid arguments for window:set-max-size: \"size\" must be null or {width, height} from 0 to 1000000");
@@ -243,8 +240,7 @@ TEST_F(WindowCommands, NumbersPastWhatAWindowTakesAreRefusedBeforeAnyCast) {
   for (const auto& c : cases) {
     const auto result = run(c.command, c.args, all_changes());
     ASSERT_FALSE(result.ok()) << c.command << " " << c.args.dump();
-    EXPECT_EQ(result.message(), "invalid arguments for " + std::string(c.command) + ": " + c.error)
-        << c.args.dump();
+    EXPECT_EQ(result.message(), "invalid arguments for " + std::string(c.command) + ": " + c.error) << c.args.dump();
   }
   EXPECT_TRUE(window.changes.empty());
 
@@ -254,8 +250,8 @@ TEST_F(WindowCommands, NumbersPastWhatAWindowTakesAreRefusedBeforeAnyCast) {
   answer("window:set-max-size", {{"size", {{"width", 1000000}, {"height", 0}}}});
   answer("webview:set-zoom", {{"value", 0.2}});
   answer("webview:set-zoom", {{"value", 5}});
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"move -1e+06,1e+06", "resize 1e+06x0.5",
-                                                      "limits none 1000000x0", "zoom 0.2", "zoom 5"}));
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"move -1e+06,1e+06", "resize 1e+06x0.5", "limits none 1000000x0",
+                                                      "zoom 0.2", "zoom 5"}));
 }
 
 }  // namespace

@@ -175,9 +175,8 @@ void compress(const std::vector<File>& files) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& body = files[i].body;
-    g_probe.entries.push_back(
-        {g_probe.keys[i], g_probe.streams[i].data(), g_probe.streams[i].size(), body.size(),
-         catalogue_hash({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()})});
+    g_probe.entries.push_back({g_probe.keys[i], g_probe.streams[i].data(), g_probe.streams[i].size(), body.size(),
+                               catalogue_hash({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()})});
   }
 }
 
@@ -214,9 +213,9 @@ Result<bool> watch_page(const AppContext&) {
   for (GList* w = windows; w; w = w->next) {
     if (WebKitWebView* view = find_web_view(GTK_WIDGET(w->data))) {
       g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
-      WebKitUserScript* intruder = webkit_user_script_new_for_world(
-          kIntruder, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-          orvanta::gtk::kBridgeWorld, nullptr, nullptr);
+      WebKitUserScript* intruder = webkit_user_script_new_for_world(kIntruder, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+                                                                    orvanta::gtk::kBridgeWorld, nullptr, nullptr);
       webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), intruder);
       webkit_user_script_unref(intruder);
     }

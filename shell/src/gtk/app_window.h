@@ -29,8 +29,7 @@ class AppWindow final : public NativeWindow {
   // Creates the window and its web view, navigated to the record's start page, registers it, and
   // shows it when the record says visible. The error text is the reason (the caller adds its
   // prefix).
-  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context,
-                                 const WindowRecord& record);
+  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context, const WindowRecord& record);
 
   // The window's entry in the registry.
   OpenWindow& entry() const { return *entry_; }

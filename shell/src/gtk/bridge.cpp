@@ -1,8 +1,8 @@
 #include "shell/src/gtk/bridge.h"
 
 #include <cstdio>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <random>
 
 #include "shell/src/gtk/app_window.h"
@@ -153,16 +153,15 @@ PostedMessage read_posted(JSCValue* value, const std::string& channel_key) {
   return posted;
 }
 
-gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                    gpointer data) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<AppWindow*>(data);
   std::string answer;
   guarded(window.state(), [&] {
     const PostedMessage posted = read_posted(value, window.channel_key());
     const char* uri = webkit_web_view_get_uri(window.web_view());
     // The key is the one sign of the main frame (see the header): only the top frame's bridge has it.
-    answer = answer_page_message(window.state().context.grant, window.state().services,
-                                 window.entry(), uri ? uri : "", posted.has_key, posted.text);
+    answer = answer_page_message(window.state().context.grant, window.state().services, window.entry(), uri ? uri : "",
+                                 posted.has_key, posted.text);
   });
   if (answer.empty()) answer = R"({"ok":false,"error":"internal error"})";
   JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
@@ -176,8 +175,7 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
   const std::string text = fill(source, channel_key);
   WebKitUserScript* script =
       world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
-                                               nullptr, nullptr)
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr, nullptr)
             : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
@@ -186,8 +184,7 @@ void add_script(WebKitUserContentManager* content, std::string_view source, cons
 
 void finish_evaluation(GObject* view, GAsyncResult* result, gpointer) {
   GError* error = nullptr;
-  JSCValue* value =
-      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
   // A page that is being replaced cannot take the event; nothing to report.
   if (error) g_error_free(error);
   if (value) g_object_unref(value);
@@ -196,8 +193,7 @@ void finish_evaluation(GObject* view, GAsyncResult* result, gpointer) {
 }  // namespace
 
 bool install_bridge(AppWindow& window, WebKitUserContentManager* content) {
-  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName,
-                                                                              kBridgeWorld)) {
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kChannelName, kBridgeWorld)) {
     return false;
   }
   const std::string signal = std::string("script-message-with-reply-received::") + kChannelName;
@@ -221,10 +217,9 @@ std::string new_channel_key() {
 
 void send_to_page(WebKitWebView* view, std::string_view message_json) {
   const std::string script =
-      "globalThis.__orvantaBridge && globalThis.__orvantaBridge.deliver(" +
-      std::string(message_json) + ");";
-  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
-                                      kBridgeWorld, nullptr, nullptr, finish_evaluation, nullptr);
+      "globalThis.__orvantaBridge && globalThis.__orvantaBridge.deliver(" + std::string(message_json) + ");";
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), kBridgeWorld, nullptr,
+                                      nullptr, finish_evaluation, nullptr);
 }
 
 }  // namespace orvanta::gtk
