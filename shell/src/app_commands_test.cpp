@@ -1,10 +1,10 @@
-#include "app_commands.h"
+#include "shell/src/app_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {

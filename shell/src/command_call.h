@@ -1,5 +1,5 @@
 // One call of a command handler: the calling window, the shell's services and the arguments, with
-// readers that turn missing or mistyped arguments into stable errors
+// readers that turn missing, mistyped or out-of-range arguments into stable errors
 // ("invalid arguments for <command>: <what>").
 //
 // Every handler of the command table has the signature CommandHandler and runs only after the gate
@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "native_window.h"
-#include "result.h"
-#include "shell_services.h"
-#include "window_registry.h"
+#include "common/result.h"
+#include "shell/src/native_window.h"
+#include "shell/src/shell_services.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 
@@ -32,10 +32,16 @@ struct CommandCall {
   // The argument `name`, or nullptr when the call has none.
   const nlohmann::json* field(const char* name) const;
   Result<std::string> string_arg(const char* name) const;
+  // A finite number (JSON has no other, but a caller's document may hold NaN or infinity).
   Result<double> number_arg(const char* name) const;
   Result<bool> bool_arg(const char* name) const;
   Result<std::vector<std::string>> strings_arg(const char* name) const;
-  // A size in whole logical pixels, {width, height} >= 0; null or absent gives none.
+  // A position in logical pixels, from -kMaxLogicalPixels to kMaxLogicalPixels.
+  Result<double> position_arg(const char* name) const;
+  // A window's length in logical pixels, above 0 and at most kMaxLogicalPixels.
+  Result<double> length_arg(const char* name) const;
+  // A size in whole logical pixels, {width, height} from 0 to kMaxLogicalPixels (fractions cut
+  // off); null or absent gives none.
   Result<std::optional<LogicalSize>> optional_size_arg(const char* name) const;
 };
 

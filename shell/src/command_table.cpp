@@ -1,12 +1,12 @@
-#include "command_table.h"
+#include "shell/src/command_table.h"
 
 #include <algorithm>
 
-#include "app_commands.h"
-#include "event_commands.h"
-#include "path_commands.h"
-#include "resource_commands.h"
-#include "window_commands.h"
+#include "shell/src/app_commands.h"
+#include "shell/src/event_commands.h"
+#include "shell/src/path_commands.h"
+#include "shell/src/resource_commands.h"
+#include "shell/src/window_commands.h"
 
 namespace orvanta {
 namespace {
@@ -157,10 +157,9 @@ constexpr CommandRow kCommands[] = {
 
 std::span<const CommandRow> command_table() { return kCommands; }
 
-const CommandRow* find_command(std::string_view name) {
-  const auto it = std::find_if(std::begin(kCommands), std::end(kCommands),
-                               [&](const CommandRow& c) { return c.name == name; });
-  return it == std::end(kCommands) ? nullptr : &*it;
+const CommandRow* find_command(std::string_view name, std::span<const CommandRow> table) {
+  const auto it = std::find_if(table.begin(), table.end(), [&](const CommandRow& c) { return c.name == name; });
+  return it == table.end() ? nullptr : &*it;
 }
 
 }  // namespace orvanta

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 namespace orvanta {
 
@@ -26,7 +26,7 @@ struct CommandRow {
 
 // Every built-in command, grouped by module.
 std::span<const CommandRow> command_table();
-// The row of the command of that exact name, or nullptr.
-const CommandRow* find_command(std::string_view name);
+// The row of the command of that exact name in `table`, or nullptr.
+const CommandRow* find_command(std::string_view name, std::span<const CommandRow> table = command_table());
 
 }  // namespace orvanta

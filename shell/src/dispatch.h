@@ -17,19 +17,19 @@
 #include <string>
 #include <string_view>
 
-#include "permissions.h"
-#include "result.h"
-#include "shell_services.h"
-#include "window_registry.h"
+#include "common/result.h"
+#include "shell/src/command_table.h"
+#include "shell/src/permissions.h"
+#include "shell/src/shell_services.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 
 inline constexpr std::string_view kNotMainFrame = "command refused: not called from the main frame";
-inline constexpr std::string_view kNotAppOrigin =
-    "command refused: the caller is not at the application origin";
+inline constexpr std::string_view kNotAppOrigin = "command refused: the caller is not at the application origin";
 inline constexpr std::string_view kNotSupported = "not supported by this shell yet";
 // "unknown command: <name>", "command refused: <name> is not allowed for window \"<label>\"",
-// "invalid arguments for <name>: <what>".
+// "invalid arguments for <name>: <what>", "internal error in <name>".
 
 struct Caller {
   OpenWindow& window;  // the window whose web view sent the call; its label is the caller's
@@ -37,9 +37,10 @@ struct Caller {
   std::string origin;  // of the web view's current page, "orvanta://localhost"
 };
 
-// Runs `command` for `caller` if the gate lets it through (see the contract above).
-Result<nlohmann::json> dispatch(const PermissionGrant& grant, ShellServices& services,
-                                const Caller& caller, std::string_view command,
-                                const nlohmann::json& args);
+// Runs `command` of `commands` (the shell's own table unless a test gives one) for `caller` if the
+// gate lets it through (see the contract above).
+Result<nlohmann::json> dispatch(const PermissionGrant& grant, ShellServices& services, const Caller& caller,
+                                std::string_view command, const nlohmann::json& args,
+                                std::span<const CommandRow> commands = command_table());
 
 }  // namespace orvanta

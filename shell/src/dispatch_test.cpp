@@ -1,12 +1,14 @@
-#include "dispatch.h"
+#include "shell/src/dispatch.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
-#include "command_table.h"
-#include "request.h"
-#include "test_support/command_fixture.h"
+#include "shell/src/command_table.h"
+#include "shell/src/request.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -37,8 +39,7 @@ TEST_F(Dispatch, UngrantedChangesAreRefusedBeforeAnythingRuns) {
   for (const auto& c : cases) {
     const auto result = run(c.command, c.args);
     ASSERT_FALSE(result.ok()) << c.command;
-    EXPECT_EQ(result.message(),
-              "command refused: " + std::string(c.command) + " is not allowed for window \"main\"");
+    EXPECT_EQ(result.message(), "command refused: " + std::string(c.command) + " is not allowed for window \"main\"");
   }
   EXPECT_TRUE(window.changes.empty());
   EXPECT_EQ(window.now.title, "orvanta(可编辑光照系统)");
@@ -46,8 +47,7 @@ TEST_F(Dispatch, UngrantedChangesAreRefusedBeforeAnythingRuns) {
 
 TEST_F(Dispatch, TheGateIsTheGrantItself) {
   // The same change runs once a capability grants it.
-  const auto result =
-      run("window:set-title", {{"title", "renamed"}}, grant_of(R"(["window:allow-set-title"])"));
+  const auto result = run("window:set-title", {{"title", "renamed"}}, grant_of(R"(["window:allow-set-title"])"));
   ASSERT_TRUE(result.ok()) << result.message();
   EXPECT_EQ(window.now.title, "renamed");
 }
@@ -125,8 +125,7 @@ TEST_F(Dispatch, UnknownCommandsAndBadArgumentsAreStableErrors) {
   ASSERT_FALSE(not_object.ok());
   EXPECT_EQ(not_object.message(), "invalid arguments for window:title: arguments must be an object");
 
-  const auto bad = run("window:set-size", {{"width", "wide"}, {"height", 1}},
-                       grant_of(R"(["window:allow-set-size"])"));
+  const auto bad = run("window:set-size", {{"width", "wide"}, {"height", 1}}, grant_of(R"(["window:allow-set-size"])"));
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.message(), "invalid arguments for window:set-size: \"width\" must be a number");
   EXPECT_TRUE(window.changes.empty());
@@ -136,6 +135,53 @@ TEST_F(Dispatch, NullArgumentsAreAnEmptyObject) {
   const auto title = run("window:title", nullptr);
   ASSERT_TRUE(title.ok()) << title.message();
   EXPECT_EQ(*title, "orvanta(可编辑光照系统)");
+}
+
+// Handlers that fail the way no handler should: by throwing.
+CommandResult throw_bad_alloc(const CommandCall&) { throw std::bad_alloc(); }
+CommandResult throw_json_out_of_range(const CommandCall& c) { return c.args.at("missing"); }
+CommandResult throw_json_type_error(const CommandCall& c) { return json(c.args.get<int>()); }
+CommandResult throw_runtime_error(const CommandCall&) { throw std::runtime_error("broken"); }
+CommandResult throw_non_exception(const CommandCall&) { throw 7; }
+
+TEST_F(Dispatch, AHandlerThatThrowsIsAnsweredAsAnInternalErrorAndReportedOnce) {
+  const struct {
+    CommandRow row;
+    const char* report;
+  } cases[] = {
+      {{"test", "test:bad-alloc", true, throw_bad_alloc}, "std::bad_alloc"},
+      {{"test", "test:out-of-range", true, throw_json_out_of_range}, "[json.exception.out_of_range.403]"},
+      {{"test", "test:type-error", true, throw_json_type_error}, "[json.exception.type_error.302]"},
+      {{"test", "test:runtime-error", true, throw_runtime_error}, "broken"},
+      {{"test", "test:non-exception", true, throw_non_exception}, "unknown exception"},
+  };
+  std::vector<CommandRow> table{{"window", "window:title", true, find_command("window:title")->handler}};
+  PermissionGrant grant{{}, {{"main", "window:title"}}};
+  for (const auto& c : cases) {
+    table.push_back(c.row);
+    grant.allowed.push_back({"main", std::string(c.row.name)});
+  }
+  std::vector<std::string> reports;
+  services.failures = FailureLog([&](std::string_view line) { reports.emplace_back(line); });
+
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& c : cases) {
+      const auto result = dispatch(grant, services, from_main(), c.row.name, json::object(), table);
+      ASSERT_FALSE(result.ok()) << c.row.name;
+      EXPECT_EQ(result.message(), "internal error in " + std::string(c.row.name));
+      EXPECT_EQ(result.code(), ErrorCode::Failed) << c.row.name;
+    }
+    // The shell goes on answering.
+    const auto title = dispatch(grant, services, from_main(), "window:title", json::object(), table);
+    ASSERT_TRUE(title.ok()) << title.message();
+    EXPECT_EQ(*title, "orvanta(可编辑光照系统)");
+  }
+  // One line per command, the first time only.
+  ASSERT_EQ(reports.size(), std::size(cases));
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const std::string prefix = "internal error in " + std::string(cases[i].row.name) + ": ";
+    EXPECT_TRUE(reports[i].starts_with(prefix + cases[i].report)) << reports[i];
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "event_commands.h"
+#include "shell/src/event_commands.h"
 
 #include <nlohmann/json.hpp>
 
-#include "page_wire.h"
+#include "shell/src/page_wire.h"
 
 namespace orvanta::event_commands {
 namespace {

@@ -8,13 +8,13 @@
 // Needs command_call.h.
 #pragma once
 
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 namespace orvanta::event_commands {
 
-CommandResult emit(const CommandCall& call);     // {event, payload?}
-CommandResult emit_to(const CommandCall& call);  // {target, event, payload?}
-CommandResult listen(const CommandCall& call);   // {event}: the listener's id
+CommandResult emit(const CommandCall& call);      // {event, payload?}
+CommandResult emit_to(const CommandCall& call);   // {target, event, payload?}
+CommandResult listen(const CommandCall& call);    // {event}: the listener's id
 CommandResult unlisten(const CommandCall& call);  // {id}: whether the caller had that listener
 
 }  // namespace orvanta::event_commands

@@ -1,10 +1,10 @@
-#include "event_commands.h"
+#include "shell/src/event_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -30,12 +30,11 @@ TEST_F(EventCommands, EventsReachTheListenersOfTheirEventAndTarget) {
   const std::uint64_t foreign = services.events.listen("settings", "light:changed");
 
   ASSERT_TRUE(run("event:emit", {{"event", "light:changed"}, {"payload", {{"on", true}}}}).ok());
-  EXPECT_EQ(messages(window), (std::vector<json>{{{"listener", id->get<std::uint64_t>()},
-                                                  {"event", "light:changed"},
-                                                  {"payload", {{"on", true}}}}}));
-  EXPECT_EQ(messages(settings_window), (std::vector<json>{{{"listener", foreign},
-                                                           {"event", "light:changed"},
-                                                           {"payload", {{"on", true}}}}}));
+  EXPECT_EQ(messages(window),
+            (std::vector<json>{
+                {{"listener", id->get<std::uint64_t>()}, {"event", "light:changed"}, {"payload", {{"on", true}}}}}));
+  EXPECT_EQ(messages(settings_window),
+            (std::vector<json>{{{"listener", foreign}, {"event", "light:changed"}, {"payload", {{"on", true}}}}}));
 
   window.sent.clear();
   settings_window.sent.clear();
@@ -51,9 +50,8 @@ TEST_F(EventCommands, EventsReachTheListenersOfTheirEventAndTarget) {
 
   const auto bad_name = run("event:listen", {{"event", "has space"}});
   ASSERT_FALSE(bad_name.ok());
-  EXPECT_EQ(
-      bad_name.message(),
-      "invalid arguments for event:listen: \"event\" may hold only letters, digits and \"-/:_\"");
+  EXPECT_EQ(bad_name.message(),
+            "invalid arguments for event:listen: \"event\" may hold only letters, digits and \"-/:_\"");
 }
 
 TEST_F(EventCommands, ListenersOfAWindowThatIsNotOpenAreSkipped) {

@@ -30,8 +30,8 @@ class EventHub {
   // Removes the window's listener `id`; false when the window has no listener of that id.
   bool unlisten(std::string_view window_label, std::uint64_t id);
   // The listeners of `event`, of every window or only of `window_label`, oldest first.
-  std::vector<Listener> listeners(
-      std::string_view event, std::optional<std::string_view> window_label = std::nullopt) const;
+  std::vector<Listener> listeners(std::string_view event,
+                                  std::optional<std::string_view> window_label = std::nullopt) const;
 
  private:
   std::uint64_t next_id_ = 1;

@@ -6,6 +6,8 @@
 // the settings that a window system cannot report back (always on top, maximisable, size limits)
 // are kept by the window registry (window_registry.h), not by the backend.
 // Reports are in physical pixels; changes take logical pixels, as the page's commands give them.
+// Shared code hands a window only finite positions and sizes within kMaxLogicalPixels and zoom
+// factors within [kMinZoom, kMaxZoom], so a backend may round and scale them into an int.
 // Does not: know command names, arguments, the permission grant or other windows; own the window's
 // label (the registry does).
 // Needs nothing beyond the standard library and result.h; implementations live in the backend's
@@ -19,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "common/result.h"
 
 namespace orvanta {
 
@@ -29,6 +31,12 @@ struct PhysicalSize {
 struct PhysicalPosition {
   std::int64_t x = 0, y = 0;
 };
+// The largest position or size, either sign, in logical pixels that a window is given: far past
+// any desktop, and still inside a 32-bit int once a backend scales it by a monitor's factor.
+inline constexpr double kMaxLogicalPixels = 1'000'000;
+// The zoom factors a web view is set to, by the page or by the zoom keys.
+inline constexpr double kMinZoom = 0.2, kMaxZoom = 5.0;
+
 // Whole logical pixels, as size limits take them.
 struct LogicalSize {
   std::int64_t width = 0, height = 0;
@@ -68,10 +76,10 @@ enum class WindowFlag {
   Minimized,
   Maximized,
   Fullscreen,
-  Resizable,    // by the user
-  Decorated,    // the native title bar and border
+  Resizable,  // by the user
+  Decorated,  // the native title bar and border
   AlwaysOnTop,
-  Attention,    // asks for the user's attention (the urgency hint)
+  Attention,  // asks for the user's attention (the urgency hint)
 };
 
 class NativeWindow {

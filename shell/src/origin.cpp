@@ -1,9 +1,9 @@
-#include "origin.h"
+#include "shell/src/origin.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "request.h"
+#include "shell/src/request.h"
 
 namespace orvanta {
 namespace {
@@ -20,14 +20,12 @@ std::string lower(std::string_view s) {
 
 std::string origin_of(std::string_view uri) {
   const auto colon = uri.find(':');
-  if (colon == std::string_view::npos || colon == 0 ||
-      !std::isalpha(static_cast<unsigned char>(uri[0]))) {
+  if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(uri[0]))) {
     return {};
   }
   const std::string scheme = lower(uri.substr(0, colon));
   if (!std::all_of(scheme.begin(), scheme.end(), [](char c) {
-        return is_lower_alpha(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '+' ||
-               c == '-' || c == '.';
+        return is_lower_alpha(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
       })) {
     return {};
   }

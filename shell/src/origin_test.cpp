@@ -1,8 +1,8 @@
-#include "origin.h"
+#include "shell/src/origin.h"
 
 #include <gtest/gtest.h>
 
-#include "request.h"
+#include "shell/src/request.h"
 
 namespace orvanta {
 namespace {

@@ -1,11 +1,11 @@
-#include "page_wire.h"
+#include "shell/src/page_wire.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "request.h"
-#include "test_support/command_fixture.h"
+#include "shell/src/request.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -14,8 +14,9 @@ using json = nlohmann::json;
 using testing::default_grant;
 
 struct PageMessage : testing::CommandTest {
+  // A message that the backend knows to come from the window's main frame.
   json answer(std::string_view uri, std::string_view message) {
-    return json::parse(answer_page_message(default_grant(), services, main, uri, message));
+    return json::parse(answer_page_message(default_grant(), services, main, uri, true, message));
   }
   const std::string app_page = std::string(kAppOrigin) + "/index.html";
 };
@@ -24,33 +25,42 @@ TEST_F(PageMessage, AnswersTheWireFormatAndTakesTheOriginFromTheWebView) {
   EXPECT_EQ(answer(app_page, R"({"command": "window:title", "args": {}, "mainFrame": true})"),
             (json{{"ok", true}, {"value", "orvanta(可编辑光照系统)"}}));
   // The message cannot claim an origin or a label of its own.
-  EXPECT_EQ(
-      answer("https://example.com/",
-             R"({"command": "window:title", "mainFrame": true, "origin": "orvanta://localhost"})"),
-      (json{{"ok", false}, {"error", kNotAppOrigin}}));
-  EXPECT_EQ(answer(app_page,
-                   R"({"command": "window:title", "mainFrame": true, "label": "settings"})")["ok"],
-            true);
-  EXPECT_EQ(
-      answer(app_page,
-             R"({"command": "window:set-title", "args": {"title": "x"}, "mainFrame": true})"),
-      (json{{"ok", false},
-            {"error", "command refused: window:set-title is not allowed for window \"main\""}}));
-  EXPECT_EQ(answer(app_page, R"({"command": "window:title", "mainFrame": false})"),
-            (json{{"ok", false}, {"error", kNotMainFrame}}));
+  EXPECT_EQ(answer("https://example.com/",
+                   R"({"command": "window:title", "mainFrame": true, "origin": "orvanta://localhost"})"),
+            (json{{"ok", false}, {"error", kNotAppOrigin}}));
+  EXPECT_EQ(answer(app_page, R"({"command": "window:title", "mainFrame": true, "label": "settings"})")["ok"], true);
+  EXPECT_EQ(answer(app_page, R"({"command": "window:set-title", "args": {"title": "x"}, "mainFrame": true})"),
+            (json{{"ok", false}, {"error", "command refused: window:set-title is not allowed for window \"main\""}}));
 
-  for (const char* malformed :
-       {"", "not json", "[]", R"({"command": 1, "mainFrame": true})",
-        R"({"command": "window:title"})", R"({"command": "window:title", "mainFrame": "yes"})"}) {
-    EXPECT_EQ(answer(app_page, malformed), (json{{"ok", false}, {"error", kMalformedMessage}}))
-        << malformed;
+  for (const char* malformed : {"", "not json", "[]", R"({"command": 1, "mainFrame": true})"}) {
+    EXPECT_EQ(answer(app_page, malformed), (json{{"ok", false}, {"error", kMalformedMessage}})) << malformed;
   }
   EXPECT_TRUE(window.changes.empty());
 }
 
+TEST_F(PageMessage, TheFrameIsTheBackendsWordNotTheMessages) {
+  const std::string title = json{{"ok", true}, {"value", "orvanta(可编辑光照系统)"}}.dump();
+  const std::string refused = json{{"ok", false}, {"error", kNotMainFrame}}.dump();
+  const struct {
+    bool from_main_frame;  // as the backend knows it
+    const char* message;
+    const std::string& answer;
+  } cases[] = {
+      {false, R"({"command": "window:title", "mainFrame": true})", refused},
+      {false, R"({"command": "window:title"})", refused},
+      {true, R"({"command": "window:title", "mainFrame": false})", title},
+      {true, R"({"command": "window:title", "mainFrame": "yes"})", title},
+      {true, R"({"command": "window:title"})", title},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(answer_page_message(default_grant(), services, main, app_page, c.from_main_frame, c.message), c.answer)
+        << c.message;
+  }
+}
+
 TEST_F(PageMessage, AnInvalidUtf8AnswerIsReplacedNotThrown) {
   window.now.title = "bad \xff title";
-  const std::string text = answer_page_message(default_grant(), services, main, app_page,
+  const std::string text = answer_page_message(default_grant(), services, main, app_page, true,
                                                R"({"command": "window:title", "mainFrame": true})");
   EXPECT_EQ(json::parse(text), (json{{"ok", true}, {"value", "bad \xEF\xBF\xBD title"}}));
 }

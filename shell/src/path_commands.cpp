@@ -1,8 +1,8 @@
-#include "path_commands.h"
+#include "shell/src/path_commands.h"
 
 #include <nlohmann/json.hpp>
 
-#include "path_ops.h"
+#include "shell/src/path_ops.h"
 
 namespace orvanta::path_commands {
 namespace {
@@ -49,9 +49,7 @@ CommandResult separator(const CommandCall&) { return json("/"); }
 CommandResult delimiter(const CommandCall&) { return json(":"); }
 
 CommandResult app_data_dir(const CommandCall& c) { return json(c.services.folders.app_data); }
-CommandResult app_local_data_dir(const CommandCall& c) {
-  return json(c.services.folders.app_local_data);
-}
+CommandResult app_local_data_dir(const CommandCall& c) { return json(c.services.folders.app_local_data); }
 CommandResult app_config_dir(const CommandCall& c) { return json(c.services.folders.app_config); }
 CommandResult app_cache_dir(const CommandCall& c) { return json(c.services.folders.app_cache); }
 CommandResult app_log_dir(const CommandCall& c) { return json(c.services.folders.app_log); }

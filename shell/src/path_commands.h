@@ -4,7 +4,7 @@
 // Needs command_call.h.
 #pragma once
 
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 namespace orvanta::path_commands {
 

@@ -1,10 +1,10 @@
-#include "path_commands.h"
+#include "shell/src/path_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -27,8 +27,7 @@ TEST_F(PathCommands, AnswerFromTheFoldersAndHelpers) {
   EXPECT_EQ(bad_suffix.message(), "invalid arguments for path:basename: \"suffix\" must be a string");
   const auto bad_parts = run("path:join", {{"paths", {"a", 1}}});
   ASSERT_FALSE(bad_parts.ok());
-  EXPECT_EQ(bad_parts.message(),
-            "invalid arguments for path:join: \"paths\" must be an array of strings");
+  EXPECT_EQ(bad_parts.message(), "invalid arguments for path:join: \"paths\" must be an array of strings");
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "path_ops.h"
+#include "shell/src/path_ops.h"
 
 #include <gtest/gtest.h>
 

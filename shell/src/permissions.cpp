@@ -1,12 +1,12 @@
 // The resolution of a capability against the command table: "<module>:default" stands for the
 // module's rows that are in the default set, "<module>:allow-<action>" for the one command
 // "<module>:<action>".
-#include "permissions.h"
+#include "shell/src/permissions.h"
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "command_table.h"
+#include "shell/src/command_table.h"
 
 namespace orvanta {
 namespace {
@@ -37,9 +37,7 @@ bool glob_match(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-Error malformed(std::string_view what) {
-  return Error{"malformed capability: " + std::string(what)};
-}
+Error malformed(std::string_view what) { return Error{"malformed capability: " + std::string(what)}; }
 
 // The commands that one permission identifier stands for, or an error for an unknown identifier.
 Result<std::vector<std::string_view>> expand_permission(std::string_view id) {
@@ -72,23 +70,20 @@ Result<PermissionGrant> resolve_capability(std::string_view capability_json) {
   if (!doc.is_object()) return malformed("the document must be a JSON object");
 
   const auto identifier = doc.find("identifier");
-  if (identifier == doc.end() || !identifier->is_string() ||
-      identifier->get_ref<const std::string&>().empty()) {
+  if (identifier == doc.end() || !identifier->is_string() || identifier->get_ref<const std::string&>().empty()) {
     return malformed("\"identifier\" must be a non-empty string");
   }
 
   const auto windows = doc.find("windows");
   if (windows == doc.end() || !windows->is_array() || windows->empty() ||
-      !std::all_of(windows->begin(), windows->end(), [](const json& w) {
-        return w.is_string() && !w.get_ref<const std::string&>().empty();
-      })) {
+      !std::all_of(windows->begin(), windows->end(),
+                   [](const json& w) { return w.is_string() && !w.get_ref<const std::string&>().empty(); })) {
     return malformed("\"windows\" must be a non-empty array of window labels");
   }
 
   const auto permissions = doc.find("permissions");
   if (permissions == doc.end() || !permissions->is_array() ||
-      !std::all_of(permissions->begin(), permissions->end(),
-                   [](const json& p) { return p.is_string(); })) {
+      !std::all_of(permissions->begin(), permissions->end(), [](const json& p) { return p.is_string(); })) {
     return malformed("\"permissions\" must be an array of permission identifiers");
   }
 
@@ -101,10 +96,9 @@ Result<PermissionGrant> resolve_capability(std::string_view capability_json) {
     for (const json& w : *windows) {
       const std::string& pattern = w.get_ref<const std::string&>();
       for (std::string_view command : *commands) {
-        const bool present =
-            std::any_of(grant.allowed.begin(), grant.allowed.end(), [&](const CommandGrant& g) {
-              return g.window_pattern == pattern && g.command == command;
-            });
+        const bool present = std::any_of(grant.allowed.begin(), grant.allowed.end(), [&](const CommandGrant& g) {
+          return g.window_pattern == pattern && g.command == command;
+        });
         if (!present) grant.allowed.push_back({pattern, std::string(command)});
       }
     }

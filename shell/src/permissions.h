@@ -15,18 +15,18 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "common/result.h"
 
 namespace orvanta {
 
 struct CommandGrant {
-  std::string window_pattern;   // matched against the calling window's label ("main")
-  std::string command;          // "window:title"
+  std::string window_pattern;  // matched against the calling window's label ("main")
+  std::string command;         // "window:title"
 };
 
 struct PermissionGrant {
-  std::vector<std::string> permission_sets;   // as the capability lists them, in order
-  std::vector<CommandGrant> allowed;          // resolved: every command, with its window pattern
+  std::vector<std::string> permission_sets;  // as the capability lists them, in order
+  std::vector<CommandGrant> allowed;         // resolved: every command, with its window pattern
 
   // Whether `command` is granted for a window labelled `window_label`.
   bool allows(std::string_view window_label, std::string_view command) const;

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/catalogue.h"
 
 namespace orvanta {
 

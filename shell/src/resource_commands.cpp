@@ -1,4 +1,4 @@
-#include "resource_commands.h"
+#include "shell/src/resource_commands.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -1,4 +1,4 @@
-#include "resource_table.h"
+#include "shell/src/resource_table.h"
 
 #include <utility>
 

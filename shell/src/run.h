@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "context.h"
-#include "shell.h"
+#include "shell/src/context.h"
+#include "shell/src/shell.h"
 
 namespace orvanta {
 

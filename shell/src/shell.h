@@ -7,8 +7,8 @@
 // Does not: build the context (run.h does), or decide what a page may ask (the grant does).
 #pragma once
 
-#include "context.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/context.h"
 
 namespace orvanta {
 

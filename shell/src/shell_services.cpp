@@ -1,4 +1,4 @@
-#include "shell_services.h"
+#include "shell/src/shell_services.h"
 
 namespace orvanta {
 

@@ -1,6 +1,6 @@
 // The services that every window's commands share for one run of the shell: the application's
 // information and per-user folders, the process's working directory, the event listeners, the
-// resources handed to the page, and the open windows.
+// resources handed to the page, the open windows, and the report of handlers that failed.
 //
 // The backend builds them once at start-up (it alone knows its version, its environment and how
 // to ask for the working directory) and keeps them until the event loop ends.
@@ -11,11 +11,12 @@
 #include <functional>
 #include <string>
 
-#include "context.h"
-#include "event_hub.h"
-#include "resource_table.h"
-#include "user_folders.h"
-#include "window_registry.h"
+#include "shell/src/context.h"
+#include "shell/src/event_hub.h"
+#include "shell/src/failure_log.h"
+#include "shell/src/resource_table.h"
+#include "shell/src/user_folders.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta {
 
@@ -37,6 +38,7 @@ struct ShellServices {
   EventHub events{};
   ResourceTable resources{};
   WindowRegistry windows{};
+  FailureLog failures{};
 };
 
 }  // namespace orvanta

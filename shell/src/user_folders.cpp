@@ -1,6 +1,6 @@
-#include "user_folders.h"
+#include "shell/src/user_folders.h"
 
-#include "path_ops.h"
+#include "shell/src/path_ops.h"
 
 namespace orvanta {
 

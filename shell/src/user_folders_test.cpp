@@ -1,4 +1,4 @@
-#include "user_folders.h"
+#include "shell/src/user_folders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,10 @@ namespace {
 
 TEST(UserFolders, FollowTheXdgBaseDirectoriesAndTheIdentifier) {
   const auto folders_with = [](std::map<std::string, std::string> env) {
-    return user_folders("com.quarvell.orvanta",
-                        [env](const char* name) -> std::optional<std::string> {
-                          const auto it = env.find(name);
-                          return it == env.end() ? std::nullopt : std::optional(it->second);
-                        });
+    return user_folders("com.quarvell.orvanta", [env](const char* name) -> std::optional<std::string> {
+      const auto it = env.find(name);
+      return it == env.end() ? std::nullopt : std::optional(it->second);
+    });
   };
   const UserFolders defaults = folders_with({{"HOME", "/home/ada/"}});
   EXPECT_EQ(defaults.app_data, "/home/ada/.local/share/com.quarvell.orvanta");

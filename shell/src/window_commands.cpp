@@ -1,4 +1,4 @@
-#include "window_commands.h"
+#include "shell/src/window_commands.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -26,9 +26,7 @@ std::optional<MonitorInfo> monitor_at(const MonitorLayout& layout, std::optional
   if (!i || *i >= layout.monitors.size()) return std::nullopt;
   return layout.monitors[*i];
 }
-std::optional<MonitorInfo> primary_of(const MonitorLayout& layout) {
-  return monitor_at(layout, layout.primary);
-}
+std::optional<MonitorInfo> primary_of(const MonitorLayout& layout) { return monitor_at(layout, layout.primary); }
 // When the window system cannot tell which monitor holds the window, the primary one does.
 std::optional<MonitorInfo> current_of(const MonitorLayout& layout) {
   auto current = monitor_at(layout, layout.current);
@@ -81,12 +79,8 @@ CommandResult is_minimizable(const CommandCall& c) { return json(settings(c).min
 CommandResult is_closable(const CommandCall& c) { return json(settings(c).closable); }
 CommandResult is_always_on_top(const CommandCall& c) { return json(settings(c).always_on_top); }
 
-CommandResult current_monitor(const CommandCall& c) {
-  return to_json(current_of(native(c).monitors()));
-}
-CommandResult primary_monitor(const CommandCall& c) {
-  return to_json(primary_of(native(c).monitors()));
-}
+CommandResult current_monitor(const CommandCall& c) { return to_json(current_of(native(c).monitors())); }
+CommandResult primary_monitor(const CommandCall& c) { return to_json(primary_of(native(c).monitors())); }
 
 CommandResult available_monitors(const CommandCall& c) {
   json list = json::array();
@@ -106,9 +100,7 @@ CommandResult monitor_from_point(const CommandCall& c) {
   return json(nullptr);
 }
 
-CommandResult theme(const CommandCall& c) {
-  return json(native(c).theme() == Theme::Dark ? "dark" : "light");
-}
+CommandResult theme(const CommandCall& c) { return json(native(c).theme() == Theme::Dark ? "dark" : "light"); }
 
 // --- changes ------------------------------------------------------------------------------------
 
@@ -127,16 +119,15 @@ CommandResult set_title(const CommandCall& c) {
 }
 
 CommandResult set_size(const CommandCall& c) {
-  ORVANTA_COMMAND_TRY(w, c.number_arg("width"));
-  ORVANTA_COMMAND_TRY(h, c.number_arg("height"));
-  if (*w <= 0 || *h <= 0) return c.invalid("the size must be positive");
+  ORVANTA_COMMAND_TRY(w, c.length_arg("width"));
+  ORVANTA_COMMAND_TRY(h, c.length_arg("height"));
   native(c).resize(*w, *h);
   return no_answer();
 }
 
 CommandResult set_position(const CommandCall& c) {
-  ORVANTA_COMMAND_TRY(x, c.number_arg("x"));
-  ORVANTA_COMMAND_TRY(y, c.number_arg("y"));
+  ORVANTA_COMMAND_TRY(x, c.position_arg("x"));
+  ORVANTA_COMMAND_TRY(y, c.position_arg("y"));
   native(c).move(*x, *y);
   return no_answer();
 }
@@ -166,16 +157,10 @@ CommandResult destroy(const CommandCall& c) {
 CommandResult show(const CommandCall& c) { return set_flag(c, WindowFlag::Visible, true); }
 CommandResult hide(const CommandCall& c) { return set_flag(c, WindowFlag::Visible, false); }
 CommandResult minimize(const CommandCall& c) { return set_flag(c, WindowFlag::Minimized, true); }
-CommandResult unminimize(const CommandCall& c) {
-  return set_flag(c, WindowFlag::Minimized, false);
-}
+CommandResult unminimize(const CommandCall& c) { return set_flag(c, WindowFlag::Minimized, false); }
 CommandResult maximize(const CommandCall& c) { return set_flag(c, WindowFlag::Maximized, true); }
-CommandResult unmaximize(const CommandCall& c) {
-  return set_flag(c, WindowFlag::Maximized, false);
-}
-CommandResult set_fullscreen(const CommandCall& c) {
-  return set_flag_from_value(c, WindowFlag::Fullscreen);
-}
+CommandResult unmaximize(const CommandCall& c) { return set_flag(c, WindowFlag::Maximized, false); }
+CommandResult set_fullscreen(const CommandCall& c) { return set_flag_from_value(c, WindowFlag::Fullscreen); }
 
 CommandResult set_focus(const CommandCall& c) {
   native(c).focus();
@@ -200,21 +185,15 @@ CommandResult set_always_on_top(const CommandCall& c) {
   return set_flag(c, WindowFlag::AlwaysOnTop, *on);
 }
 
-CommandResult set_min_size(const CommandCall& c) {
-  return set_size_limit(c, &WindowSettings::min_size);
-}
-CommandResult set_max_size(const CommandCall& c) {
-  return set_size_limit(c, &WindowSettings::max_size);
-}
+CommandResult set_min_size(const CommandCall& c) { return set_size_limit(c, &WindowSettings::min_size); }
+CommandResult set_max_size(const CommandCall& c) { return set_size_limit(c, &WindowSettings::max_size); }
 
 CommandResult start_dragging(const CommandCall& c) {
   native(c).start_dragging();
   return no_answer();
 }
 
-CommandResult request_user_attention(const CommandCall& c) {
-  return set_flag_from_value(c, WindowFlag::Attention);
-}
+CommandResult request_user_attention(const CommandCall& c) { return set_flag_from_value(c, WindowFlag::Attention); }
 
 }  // namespace window_commands
 
@@ -231,7 +210,10 @@ CommandResult internal_toggle_devtools(const CommandCall& c) {
 
 CommandResult set_zoom(const CommandCall& c) {
   ORVANTA_COMMAND_TRY(factor, c.number_arg("value"));
-  if (!(*factor > 0)) return c.invalid("\"value\" must be a positive zoom factor");
+  static_assert(kMinZoom == 0.2 && kMaxZoom == 5.0, "the error text names the zoom range");
+  if (*factor < kMinZoom || *factor > kMaxZoom) {
+    return c.invalid("\"value\" must be a zoom factor from 0.2 to 5");
+  }
   native(c).set_zoom(*factor);
   return no_answer();
 }

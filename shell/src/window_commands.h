@@ -9,7 +9,7 @@
 // Needs command_call.h.
 #pragma once
 
-#include "command_call.h"
+#include "shell/src/command_call.h"
 
 namespace orvanta::window_commands {
 
@@ -38,12 +38,12 @@ CommandResult available_monitors(const CommandCall& call);
 CommandResult monitor_from_point(const CommandCall& call);  // {x, y}: null outside every monitor
 CommandResult theme(const CommandCall& call);               // "light" or "dark"
 
-// Changes. Sizes and positions are logical pixels.
+// Changes. Sizes and positions are logical pixels, up to kMaxLogicalPixels (native_window.h).
 CommandResult internal_toggle_maximize(const CommandCall& call);  // only when resizable and maximisable
 CommandResult toggle_maximize(const CommandCall& call);
 CommandResult set_title(const CommandCall& call);     // {title}
-CommandResult set_size(const CommandCall& call);      // {width, height} > 0
-CommandResult set_position(const CommandCall& call);  // {x, y}
+CommandResult set_size(const CommandCall& call);      // {width, height}: above 0, at most the limit
+CommandResult set_position(const CommandCall& call);  // {x, y}: within the limit either way
 CommandResult center(const CommandCall& call);
 CommandResult close(const CommandCall& call);
 CommandResult destroy(const CommandCall& call);
@@ -55,11 +55,11 @@ CommandResult maximize(const CommandCall& call);
 CommandResult unmaximize(const CommandCall& call);
 CommandResult set_fullscreen(const CommandCall& call);  // {value}
 CommandResult set_focus(const CommandCall& call);
-CommandResult set_resizable(const CommandCall& call);        // {value}
-CommandResult set_decorations(const CommandCall& call);      // {value}
-CommandResult set_always_on_top(const CommandCall& call);    // {value}
-CommandResult set_min_size(const CommandCall& call);         // {size: null | {width, height}}
-CommandResult set_max_size(const CommandCall& call);         // {size: null | {width, height}}
+CommandResult set_resizable(const CommandCall& call);      // {value}
+CommandResult set_decorations(const CommandCall& call);    // {value}
+CommandResult set_always_on_top(const CommandCall& call);  // {value}
+CommandResult set_min_size(const CommandCall& call);       // {size: null | {width, height}}
+CommandResult set_max_size(const CommandCall& call);       // {size: null | {width, height}}
 CommandResult start_dragging(const CommandCall& call);
 CommandResult request_user_attention(const CommandCall& call);  // {value}
 
@@ -71,7 +71,7 @@ CommandResult list(const CommandCall& call);  // the calling window's one web vi
 CommandResult size(const CommandCall& call);
 CommandResult position(const CommandCall& call);  // within the window
 CommandResult internal_toggle_devtools(const CommandCall& call);
-CommandResult set_zoom(const CommandCall& call);  // {value} > 0
+CommandResult set_zoom(const CommandCall& call);  // {value}: kMinZoom to kMaxZoom
 CommandResult reload(const CommandCall& call);
 CommandResult set_focus(const CommandCall& call);
 

@@ -1,10 +1,12 @@
-#include "window_commands.h"
+#include "shell/src/window_commands.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {
@@ -94,8 +96,7 @@ TEST_F(WindowCommands, TogglesReadTheStatusAndSetTheOpposite) {
   answer("window:toggle-maximize");
   answer("window:toggle-maximize");
   answer("window:internal-toggle-maximize");
-  EXPECT_EQ(window.changes,
-            (std::vector<std::string>{"maximized on", "maximized off", "maximized on"}));
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"maximized on", "maximized off", "maximized on"}));
 
   // The title bar's double click leaves a window alone that the user may not resize or maximise.
   window.changes.clear();
@@ -124,14 +125,12 @@ TEST_F(WindowCommands, SettingsThatTheWindowSystemCannotReportAreAnsweredFromThe
   answer("window:set-min-size", {{"size", {{"width", 320.9}, {"height", 200}}}});
   answer("window:set-max-size", {{"size", {{"width", 1920}, {"height", 1080}}}});
   answer("window:set-min-size", {{"size", nullptr}});
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"limits 320x200 none",
-                                                      "limits 320x200 1920x1080",
-                                                      "limits none 1920x1080"}));
-  const auto bad = run("window:set-max-size", {{"size", {{"width", -1}, {"height", 1}}}},
-                       all_changes());
+  EXPECT_EQ(window.changes,
+            (std::vector<std::string>{"limits 320x200 none", "limits 320x200 1920x1080", "limits none 1920x1080"}));
+  const auto bad = run("window:set-max-size", {{"size", {{"width", -1}, {"height", 1}}}}, all_changes());
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.message(),
-            "invalid arguments for window:set-max-size: \"size\" must be null or {width, height} >= 0");
+            "invalid arguments for window:set-max-size: \"size\" must be null or {width, height} from 0 to 1000000");
 }
 
 TEST_F(WindowCommands, MonitorsComeFromTheLayout) {
@@ -192,13 +191,13 @@ TEST_F(WindowCommands, ArgumentsAreCheckedBeforeTheWindowIsTouched) {
     json args;
     const char* error;
   } cases[] = {
-      {"window:set-size", {{"width", 0}, {"height", 10}}, "the size must be positive"},
+      {"window:set-size", {{"width", 0}, {"height", 10}}, "\"width\" must be a number above 0 and at most 1000000"},
       {"window:set-size", {{"width", 10}}, "\"height\" must be a number"},
       {"window:set-position", {{"x", "0"}, {"y", 0}}, "\"x\" must be a number"},
       {"window:set-title", {{"title", 7}}, "\"title\" must be a string"},
       {"window:set-fullscreen", {{"value", 1}}, "\"value\" must be true or false"},
       {"window:monitor-from-point", {{"x", 1}}, "\"y\" must be a number"},
-      {"webview:set-zoom", {{"value", 0}}, "\"value\" must be a positive zoom factor"},
+      {"webview:set-zoom", {{"value", 0}}, "\"value\" must be a zoom factor from 0.2 to 5"},
   };
   for (const auto& c : cases) {
     const auto result = run(c.command, c.args, all_changes());
@@ -206,6 +205,53 @@ TEST_F(WindowCommands, ArgumentsAreCheckedBeforeTheWindowIsTouched) {
     EXPECT_EQ(result.message(), "invalid arguments for " + std::string(c.command) + ": " + c.error);
   }
   EXPECT_TRUE(window.changes.empty());
+}
+
+TEST_F(WindowCommands, NumbersPastWhatAWindowTakesAreRefusedBeforeAnyCast) {
+  const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+  const std::string position = "must be a number from -1000000 to 1000000";
+  const std::string length = "must be a number above 0 and at most 1000000";
+  const std::string limit = "\"size\" must be null or {width, height} from 0 to 1000000";
+  const std::string zoom = "\"value\" must be a zoom factor from 0.2 to 5";
+  const struct {
+    const char* command;
+    json args;
+    std::string error;
+  } cases[] = {
+      {"window:set-min-size", {{"size", {{"width", 1e300}, {"height", 1}}}}, limit},
+      {"window:set-min-size", {{"size", {{"width", 1}, {"height", -1e300}}}}, limit},
+      {"window:set-min-size", {{"size", {{"width", nan}, {"height", 1}}}}, limit},
+      {"window:set-min-size", {{"size", json::array({1, 2})}}, limit},
+      {"window:set-max-size", {{"size", {{"width", inf}, {"height", 1}}}}, limit},
+      {"window:set-max-size", {{"size", {{"width", 1}, {"height", 1000000.5}}}}, limit},
+      {"window:set-max-size", {{"size", {{"width", 1}, {"height", 18446744073709551615u}}}}, limit},
+      {"window:set-size", {{"width", 1e300}, {"height", 1}}, "\"width\" " + length},
+      {"window:set-size", {{"width", 1}, {"height", inf}}, "\"height\" must be a number"},
+      {"window:set-size", {{"width", nan}, {"height", 1}}, "\"width\" must be a number"},
+      {"window:set-position", {{"x", -1e300}, {"y", 0}}, "\"x\" " + position},
+      {"window:set-position", {{"x", 0}, {"y", 1000001}}, "\"y\" " + position},
+      {"window:set-position", {{"x", -inf}, {"y", 0}}, "\"x\" must be a number"},
+      {"window:monitor-from-point", {{"x", nan}, {"y", 0}}, "\"x\" must be a number"},
+      {"window:monitor-from-point", {{"x", 0}, {"y", inf}}, "\"y\" must be a number"},
+      {"webview:set-zoom", {{"value", 1e300}}, zoom},
+      {"webview:set-zoom", {{"value", inf}}, "\"value\" must be a number"},
+      {"webview:set-zoom", {{"value", 0.1}}, zoom},
+  };
+  for (const auto& c : cases) {
+    const auto result = run(c.command, c.args, all_changes());
+    ASSERT_FALSE(result.ok()) << c.command << " " << c.args.dump();
+    EXPECT_EQ(result.message(), "invalid arguments for " + std::string(c.command) + ": " + c.error) << c.args.dump();
+  }
+  EXPECT_TRUE(window.changes.empty());
+
+  // The edges themselves are taken.
+  answer("window:set-position", {{"x", -1000000}, {"y", 1000000}});
+  answer("window:set-size", {{"width", 1000000}, {"height", 0.5}});
+  answer("window:set-max-size", {{"size", {{"width", 1000000}, {"height", 0}}}});
+  answer("webview:set-zoom", {{"value", 0.2}});
+  answer("webview:set-zoom", {{"value", 5}});
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"move -1e+06,1e+06", "resize 1e+06x0.5", "limits none 1000000x0",
+                                                      "zoom 0.2", "zoom 5"}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "window_registry.h"
+#include "shell/src/window_registry.h"
 
 #include <algorithm>
 
@@ -16,8 +16,7 @@ WindowSettings settings_of(const WindowRecord& record) {
 }
 
 OpenWindow& WindowRegistry::add(std::string label, NativeWindow& native, WindowSettings settings) {
-  windows_.push_back(
-      std::make_unique<OpenWindow>(OpenWindow{std::move(label), native, std::move(settings)}));
+  windows_.push_back(std::make_unique<OpenWindow>(OpenWindow{std::move(label), native, std::move(settings)}));
   return *windows_.back();
 }
 
@@ -26,14 +25,11 @@ void WindowRegistry::remove(const OpenWindow& window) {
 }
 
 OpenWindow* WindowRegistry::find(std::string_view label) const {
-  const auto it = std::find_if(windows_.begin(), windows_.end(),
-                               [&](const auto& w) { return w->label == label; });
+  const auto it = std::find_if(windows_.begin(), windows_.end(), [&](const auto& w) { return w->label == label; });
   return it == windows_.end() ? nullptr : it->get();
 }
 
-OpenWindow* WindowRegistry::newest() const {
-  return windows_.empty() ? nullptr : windows_.back().get();
-}
+OpenWindow* WindowRegistry::newest() const { return windows_.empty() ? nullptr : windows_.back().get(); }
 
 std::vector<std::string> WindowRegistry::labels() const {
   std::vector<std::string> out;
@@ -45,8 +41,7 @@ Status check_new_window(const WindowRegistry& open, const WindowRecord& record) 
   const std::string label(record.label);
   if (label.empty()) return Error{ErrorCode::InvalidArgument, "a window needs a label"};
   if (open.find(label)) {
-    return Error{ErrorCode::InvalidArgument,
-                 "a window labelled \"" + label + "\" is already open"};
+    return Error{ErrorCode::InvalidArgument, "a window labelled \"" + label + "\" is already open"};
   }
   if (!(record.width > 0) || !(record.height > 0)) {
     return Error{ErrorCode::InvalidArgument, "window \"" + label + "\" has no size"};

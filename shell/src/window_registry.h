@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "context.h"
-#include "native_window.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/context.h"
+#include "shell/src/native_window.h"
 
 namespace orvanta {
 

@@ -1,8 +1,8 @@
-#include "window_registry.h"
+#include "shell/src/window_registry.h"
 
 #include <gtest/gtest.h>
 
-#include "test_support/command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
 namespace {

@@ -1,29 +1,25 @@
-#include "app_window.h"
+#include "shell/src/gtk/app_window.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bridge.h"
-#include "navigation.h"
-#include "origin.h"
+#include "shell/src/gtk/bridge.h"
+#include "shell/src/gtk/navigation.h"
+#include "shell/src/origin.h"
 
 namespace orvanta::gtk {
 namespace {
 
-std::int64_t scaled(double logical, double scale) {
-  return static_cast<std::int64_t>(std::lround(logical * scale));
-}
+std::int64_t scaled(double logical, double scale) { return static_cast<std::int64_t>(std::lround(logical * scale)); }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
-  if (icon.width == 0 || icon.height == 0 ||
-      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
     return nullptr;
   }
   // The icon's bytes are constants of the executable: no copy, nothing to free.
   GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -50,18 +46,17 @@ AppWindow::~AppWindow() {
   }
 }
 
-Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_context,
-                                   const WindowRecord& record) {
+Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_context, const WindowRecord& record) {
   if (auto allowed = check_new_window(state.services.windows, record); !allowed) {
     return allowed.error();
   }
 
   auto* self = new AppWindow(state);
   self->content_ = webkit_user_content_manager_new();
+  self->channel_key_ = new_channel_key();
   if (!install_bridge(*self, self->content_)) {
     delete self;
-    return Error{"the command channel of window \"" + std::string(record.label) +
-                 "\" cannot be registered"};
+    return Error{"the command channel of window \"" + std::string(record.label) + "\" cannot be registered"};
   }
 
   WebKitSettings* settings = webkit_settings_new();
@@ -74,9 +69,9 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", self->content_,
-      "settings", settings, "is-ephemeral", record.incognito ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            self->content_, "settings", settings, "is-ephemeral",
+                                            record.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   self->view_ = view;
   install_navigation_policy(view);
@@ -119,8 +114,7 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
-  self->entry_ =
-      &state.services.windows.add(std::string(record.label), *self, settings_of(record));
+  self->entry_ = &state.services.windows.add(std::string(record.label), *self, settings_of(record));
 
   webkit_web_view_load_uri(view, start_url(record.start_page).c_str());
   gtk_widget_show(GTK_WIDGET(view));
@@ -147,19 +141,12 @@ gboolean AppWindow::on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   switch (event->keyval) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, 5.0));
-      return TRUE;
+    case GDK_KEY_KP_Add: webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, kMaxZoom)); return TRUE;
     case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, 0.2));
-      return TRUE;
+    case GDK_KEY_KP_Subtract: webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, kMinZoom)); return TRUE;
     case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      webkit_web_view_set_zoom_level(self->view_, 1.0);
-      return TRUE;
-    default:
-      return FALSE;
+    case GDK_KEY_KP_0: webkit_web_view_set_zoom_level(self->view_, 1.0); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -191,8 +178,7 @@ WindowStatus AppWindow::status() const {
   }
 
   GtkWidget* view = GTK_WIDGET(view_);
-  s.webview_size = {scaled(gtk_widget_get_allocated_width(view), k),
-                    scaled(gtk_widget_get_allocated_height(view), k)};
+  s.webview_size = {scaled(gtk_widget_get_allocated_width(view), k), scaled(gtk_widget_get_allocated_height(view), k)};
   int vx = 0, vy = 0;
   gtk_widget_translate_coordinates(view, window, 0, 0, &vx, &vy);
   s.webview_position = {scaled(vx, k), scaled(vy, k)};
@@ -228,8 +214,7 @@ Theme AppWindow::theme() const {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
   char* name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
-               nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
   // Themes name their dark variant "<name>-dark" or "<name>:dark".
   bool dark = prefer_dark;
   if (name) {
@@ -243,10 +228,9 @@ Theme AppWindow::theme() const {
 
 // --- window changes -----------------------------------------------------------------------------
 
-void AppWindow::set_title(std::string_view title) {
-  gtk_window_set_title(window_, std::string(title).c_str());
-}
+void AppWindow::set_title(std::string_view title) { gtk_window_set_title(window_, std::string(title).c_str()); }
 
+// Positions and sizes come within kMaxLogicalPixels (native_window.h): rounded, they fit an int.
 void AppWindow::move(double x, double y) {
   gtk_window_move(window_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
@@ -259,30 +243,14 @@ void AppWindow::resize(double width, double height) {
 void AppWindow::set_flag(WindowFlag flag, bool on) {
   GtkWidget* widget = GTK_WIDGET(window_);
   switch (flag) {
-    case WindowFlag::Visible:
-      on ? gtk_widget_show(widget) : gtk_widget_hide(widget);
-      return;
-    case WindowFlag::Minimized:
-      on ? gtk_window_iconify(window_) : gtk_window_deiconify(window_);
-      return;
-    case WindowFlag::Maximized:
-      on ? gtk_window_maximize(window_) : gtk_window_unmaximize(window_);
-      return;
-    case WindowFlag::Fullscreen:
-      on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_);
-      return;
-    case WindowFlag::Resizable:
-      gtk_window_set_resizable(window_, on);
-      return;
-    case WindowFlag::Decorated:
-      gtk_window_set_decorated(window_, on);
-      return;
-    case WindowFlag::AlwaysOnTop:
-      gtk_window_set_keep_above(window_, on);
-      return;
-    case WindowFlag::Attention:
-      gtk_window_set_urgency_hint(window_, on);
-      return;
+    case WindowFlag::Visible: on ? gtk_widget_show(widget) : gtk_widget_hide(widget); return;
+    case WindowFlag::Minimized: on ? gtk_window_iconify(window_) : gtk_window_deiconify(window_); return;
+    case WindowFlag::Maximized: on ? gtk_window_maximize(window_) : gtk_window_unmaximize(window_); return;
+    case WindowFlag::Fullscreen: on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_); return;
+    case WindowFlag::Resizable: gtk_window_set_resizable(window_, on); return;
+    case WindowFlag::Decorated: gtk_window_set_decorated(window_, on); return;
+    case WindowFlag::AlwaysOnTop: gtk_window_set_keep_above(window_, on); return;
+    case WindowFlag::Attention: gtk_window_set_urgency_hint(window_, on); return;
   }
 }
 
@@ -317,9 +285,7 @@ void AppWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 
 // --- the web view -------------------------------------------------------------------------------
 
-void AppWindow::send_to_page(std::string_view message_json) {
-  gtk::send_to_page(view_, message_json);
-}
+void AppWindow::send_to_page(std::string_view message_json) { gtk::send_to_page(view_, message_json); }
 
 Result<bool> AppWindow::toggle_devtools() {
   if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) {

@@ -14,11 +14,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include "context.h"
-#include "gtk_shell_state.h"
-#include "native_window.h"
-#include "result.h"
-#include "window_registry.h"
+#include <string>
+
+#include "common/result.h"
+#include "shell/src/context.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/native_window.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta::gtk {
 
@@ -27,13 +29,14 @@ class AppWindow final : public NativeWindow {
   // Creates the window and its web view, navigated to the record's start page, registers it, and
   // shows it when the record says visible. The error text is the reason (the caller adds its
   // prefix).
-  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context,
-                                 const WindowRecord& record);
+  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context, const WindowRecord& record);
 
   // The window's entry in the registry.
   OpenWindow& entry() const { return *entry_; }
   WebKitWebView* web_view() const { return view_; }
   ShellState& state() const { return state_; }
+  // The key that the window's bridge script carries in every message (bridge.h).
+  const std::string& channel_key() const { return channel_key_; }
 
   // NativeWindow.
   WindowStatus status() const override;
@@ -65,6 +68,7 @@ class AppWindow final : public NativeWindow {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // our reference
+  std::string channel_key_;
 };
 
 }  // namespace orvanta::gtk

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "app_window.h"
-#include "gtk_shell_state.h"
-#include "scheme.h"
-#include "shell.h"
+#include "shell/src/gtk/app_window.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/gtk/scheme.h"
+#include "shell/src/shell.h"
 
 namespace orvanta {
 namespace gtk {
@@ -34,9 +34,8 @@ std::optional<std::string> environment(const char* name) {
 }
 
 std::string shell_version() {
-  return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
-         std::to_string(webkit_get_minor_version()) + "." +
-         std::to_string(webkit_get_micro_version());
+  return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+         "." + std::to_string(webkit_get_micro_version());
 }
 
 std::string working_directory() {
@@ -48,9 +47,9 @@ std::string working_directory() {
 }
 
 WebKitWebContext* make_web_context(const ShellState& state) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", state.services.folders.app_data.c_str(), "base-cache-directory",
-      state.services.folders.app_cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", state.services.folders.app_data.c_str(),
+                                      "base-cache-directory", state.services.folders.app_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_app_scheme(context, *state.context.catalogue);
@@ -67,9 +66,7 @@ void close_all(ShellState& state) {
 
 Result<int> run_shell(const AppContext& context, SetupHook setup) {
   using namespace gtk;
-  const auto setup_failed = [](std::string_view why) {
-    return Error{std::string(kSetupFailed) + std::string(why)};
-  };
+  const auto setup_failed = [](std::string_view why) { return Error{std::string(kSetupFailed) + std::string(why)}; };
   if (!context.catalogue) return setup_failed("the context holds no catalogue");
   if (!gtk_init_check(nullptr, nullptr)) return setup_failed("cannot open the display");
 

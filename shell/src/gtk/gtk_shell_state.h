@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "context.h"
-#include "shell_services.h"
+#include "shell/src/context.h"
+#include "shell/src/shell_services.h"
 
 namespace orvanta::gtk {
 

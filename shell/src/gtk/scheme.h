@@ -9,7 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 
 namespace orvanta::gtk {
 

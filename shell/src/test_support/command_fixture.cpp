@@ -1,4 +1,4 @@
-#include "command_fixture.h"
+#include "shell/src/test_support/command_fixture.h"
 
 #include <sstream>
 
@@ -51,9 +51,7 @@ void FakeWindow::set_title(std::string_view title) {
   changes.push_back("title " + now.title);
 }
 
-void FakeWindow::move(double x, double y) {
-  changes.push_back("move " + number(x) + "," + number(y));
-}
+void FakeWindow::move(double x, double y) { changes.push_back("move " + number(x) + "," + number(y)); }
 
 void FakeWindow::resize(double width, double height) {
   changes.push_back("resize " + number(width) + "x" + number(height));
@@ -105,8 +103,7 @@ Result<nlohmann::json> CommandTest::run(std::string_view command, const nlohmann
   return dispatch(grant, services, from_main(), command, args);
 }
 
-Result<nlohmann::json> CommandTest::run_as(const Caller& caller, std::string_view command,
-                                           const nlohmann::json& args) {
+Result<nlohmann::json> CommandTest::run_as(const Caller& caller, std::string_view command, const nlohmann::json& args) {
   return dispatch(default_grant(), services, caller, command, args);
 }
 

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dispatch.h"
-#include "native_window.h"
-#include "permissions.h"
-#include "request.h"
-#include "shell_services.h"
+#include "shell/src/dispatch.h"
+#include "shell/src/native_window.h"
+#include "shell/src/permissions.h"
+#include "shell/src/request.h"
+#include "shell/src/shell_services.h"
 
 namespace orvanta::testing {
 
@@ -66,16 +66,15 @@ inline constexpr std::string_view kTestWorkingDirectory = "/work/dir";
 class CommandTest : public ::testing::Test {
  protected:
   FakeWindow window;  // the calling window, "main"
-  ShellServices services{.app = test_app_info(),
-                         .folders = test_folders(),
-                         .working_directory = [] { return std::string(kTestWorkingDirectory); }};
+  ShellServices services{.app = test_app_info(), .folders = test_folders(), .working_directory = [] {
+                           return std::string(kTestWorkingDirectory);
+                         }};
   OpenWindow& main = services.windows.add("main", window, WindowSettings{});
 
   // A call from main's main frame at the application origin.
   Caller from_main() { return Caller{main, true, std::string(kAppOrigin)}; }
   // Runs `command` for `caller` (main by default) under `grant` (the embedded one by default).
-  Result<nlohmann::json> run(std::string_view command,
-                             const nlohmann::json& args = nlohmann::json::object(),
+  Result<nlohmann::json> run(std::string_view command, const nlohmann::json& args = nlohmann::json::object(),
                              const PermissionGrant& grant = default_grant());
   Result<nlohmann::json> run_as(const Caller& caller, std::string_view command,
                                 const nlohmann::json& args = nlohmann::json::object());
