@@ -14,6 +14,8 @@ std::optional<Color> multiply(const std::optional<Color>& a, const std::optional
   return Color{mul(a->r, b->r), mul(a->g, b->g), mul(a->b, b->b), mul(a->a, b->a)};
 }
 
+// The format says only that a group's offsets, opacity, visibility and tint "recursively affect"
+// its children; composing them as drawing would (add, multiply, and) is this reader's choice.
 void compose(const std::vector<Layer>& layers, const ComposedLayer& parent, std::vector<ComposedLayer>& out) {
   for (const Layer& layer : layers) {
     const LayerBase& base = layer.base();

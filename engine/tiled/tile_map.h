@@ -95,7 +95,7 @@ struct Tileset {
   std::string name, type;
   int tile_width = 0, tile_height = 0;
   int spacing = 0, margin = 0;
-  // As written; when absent, derived from the image's size (see tile_map.cpp); unknown when the
+  // As written; when absent, derived from the image's size as the editor lays tiles out; unknown when the
   // file gives neither, and then every local id is taken as valid.
   std::optional<std::uint32_t> tile_count;
   int columns = 0;  // 0 for image collections and when neither written nor derivable

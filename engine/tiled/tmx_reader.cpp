@@ -9,6 +9,26 @@
 #include "engine/tiled/internal/xml_file.h"
 #include "engine/tiled/tile_gid.h"
 
+// Points the TMX format leaves open, and what this reader does with them:
+// - Paths: a tileset's `source` is relative to the map's folder, and the paths inside a .tsx to
+//   the .tsx's own folder (Tileset::base_dir), as the editor writes them. A source may not leave
+//   the map's folder (normalise_tileset_source); image and file paths are kept as written.
+// - Tile rectangles and missing columns/tilecount follow from margin, spacing and the image size
+//   (tilesets.cpp, Tileset::source_rect); a tileset whose count cannot be had takes every local
+//   id, an image collection exactly its <tile> ids.
+// - Cells stay row-major from the top-left whatever renderorder says; cell_in_render_order gives
+//   the drawing sequence. Flips: diagonal first, then horizontal, then vertical (tile_gid.h).
+// - Groups compose (compose_layers): offsets add; opacity, tint (per channel) and parallax
+//   multiply; a layer shows only when every enclosing group does.
+// - Other orientations are refused: their projection is not part of the format's reference.
+// - Later additions: capsule objects read as ObjectShape::Capsule; list properties are refused;
+//   blend `mode`, object `opacity` and `color`, and `comment` are skipped like any unknown
+//   attribute.
+// - Strictness: 0/1 attributes take only "0" and "1", bool properties only "true" and "false" (an
+//   empty value is false, an empty colour transparent black); csv may end with a comma and base64
+//   may carry whitespace anywhere; a fixed map's layers must be the map's size; tilesets must come
+//   in increasing firstgid; tile objects' gids are checked like cells.
+
 namespace orvanta::tiled {
 
 namespace {

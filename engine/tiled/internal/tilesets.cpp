@@ -188,6 +188,7 @@ Result<Tileset> read_tileset(const XmlFile& map, pugi::xml_node element, const T
   }
   auto text = resolve(*path);
   if (!text) return map.error(text.code(), element, element_place, text.message());
+  // The .tsx's own paths (its image) are relative to the .tsx, which may sit in another folder.
   out.base_dir = folder_of(*path);
   auto tsx = XmlFile::parse(*text, joined(folder_of(map.name()), *path));
   if (!tsx) return tsx.error();
