@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (command == "shadow-mesh") return orvanta::probe::shadow_mesh_command(rest);
     if (command == "shadow-map") return orvanta::probe::shadow_map_command(rest);
+    if (command == "tmx") return orvanta::probe::tmx_command(rest);
   }
   if (argc < 2 || std::string(argv[1]) != "shade") return usage();
   std::string effect_path;
