@@ -3,6 +3,7 @@
 //   orvanta-probe shade [--effect PATH] < request.json   (shade_command.h)
 //   orvanta-probe shadow-mesh < request.json             (commands.h)
 //   orvanta-probe shadow-map < request.json              (commands.h)
+//   orvanta-probe skeleton FILE.json [--animation NAME] [--time T]   (skeleton_command.cpp)
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,7 +16,8 @@ namespace {
 int usage() {
   std::cerr << "usage: orvanta-probe shade [--effect PATH] < request.json\n"
                "       orvanta-probe shadow-mesh < request.json\n"
-               "       orvanta-probe shadow-map < request.json\n";
+               "       orvanta-probe shadow-map < request.json\n"
+               "       orvanta-probe skeleton FILE.json [--animation NAME] [--time T]\n";
   return 2;
 }
 
@@ -27,6 +29,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> rest(argv + 2, argv + argc);
     if (command == "shadow-mesh") return orvanta::probe::shadow_mesh_command(rest);
     if (command == "shadow-map") return orvanta::probe::shadow_map_command(rest);
+    if (command == "skeleton") return orvanta::probe::skeleton_command(rest);
   }
   if (argc < 2 || std::string(argv[1]) != "shade") return usage();
   std::string effect_path;
