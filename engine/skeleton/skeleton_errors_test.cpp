@@ -192,6 +192,8 @@ const DamagedSkeleton kCases[] = {
      "animation 'walk', bone 'hip', rotate key 2: time: expected a number, got \"x\""},
     {"KeysOutOfOrder", rotate_keys(R"([{"time": 1}, {"time": 0.5}])"),
      "animation 'walk', bone 'hip', rotate key 1: time: expected no earlier than the key before, got 0.5"},
+    {"KeyWithoutTimeAfterATimedOne", rotate_keys(R"([{"time": 1}, {}])"),
+     "animation 'walk', bone 'hip', rotate key 1: time: expected no earlier than the key before, got 0"},
     {"NegativeKeyTime", rotate_keys(R"([{"time": -1}])"),
      "animation 'walk', bone 'hip', rotate key 0: time: expected 0 or more seconds, got -1"},
     {"AngleText", rotate_keys(R"([{"angle": "left"}])"),

@@ -26,6 +26,15 @@ constexpr int kMaxMeshVertices = 65535;
 // For messages about a place that is not one object of the file.
 const Json kNoFields = Json::object();
 
+// A number read into a float as messages quote it: 9, 1.5.
+std::string describe_number(float value) { return describe(engine::detail::float_to_json(value)); }
+
+// The value under `key` as messages quote it, or `value` (its default) when the key is absent.
+std::string describe_value(const Fields& f, std::string_view key, float value) {
+  const Json* v = f.get(key);
+  return v != nullptr ? describe(*v) : describe_number(value);
+}
+
 // A linked mesh waiting for its source mesh.
 struct PendingLink {
   int attachment;
@@ -313,7 +322,7 @@ Status Reader::read_ik(const Json& root) {
     ik.target = *target;
     ORVANTA_SKELETON_TRY(f.number("mix", ik.mix));
     ORVANTA_SKELETON_TRY(f.number("softness", ik.softness));
-    if (ik.softness < 0.0f) return f.fail("softness", "expected a distance of 0 or more, got " + describe(*f.get("softness")));
+    if (ik.softness < 0.0f) return f.fail("softness", "expected a distance of 0 or more, got " + describe_value(f, "softness", ik.softness));
     ORVANTA_SKELETON_TRY(f.boolean("bendPositive", ik.bend_positive));
     ORVANTA_SKELETON_TRY(f.boolean("compress", ik.compress));
     ORVANTA_SKELETON_TRY(f.boolean("stretch", ik.stretch));
@@ -443,9 +452,6 @@ Status Reader::read_skin(const std::string& name, const Json* attachments, const
   });
   return {};
 }
-
-// A number read into a float as messages quote it: 9, 1.5.
-std::string describe_number(float value) { return describe(engine::detail::float_to_json(value)); }
 
 // Vertex positions of a vertex attachment: x, y pairs (unweighted, when `values` holds exactly two
 // per vertex) or per vertex a bone count and that many (bone, x, y, weight) entries.
@@ -732,9 +738,9 @@ Status Reader::read_keys(AnimationData& animation, Timeline timeline, const Json
     if (!json[k].is_object()) return f.fail("expected an object, got " + describe(json[k]));
     float time = 0.0f;
     ORVANTA_SKELETON_TRY(f.number("time", time));
-    if (time < 0.0f) return f.fail("time", "expected 0 or more seconds, got " + describe(*f.get("time")));
+    if (time < 0.0f) return f.fail("time", "expected 0 or more seconds, got " + describe_value(f, "time", time));
     if (k > 0 && time < timeline.times.back())
-      return f.fail("time", "expected no earlier than the key before, got " + describe(*f.get("time")));
+      return f.fail("time", "expected no earlier than the key before, got " + describe_value(f, "time", time));
     Curve curve;
     ORVANTA_SKELETON_TRY(read_curve(f, curve));
     timeline.times.push_back(time);
@@ -869,7 +875,7 @@ Status Reader::read_constraint_timelines(AnimationData& animation, const Json& j
         bool bend = true, compress = false, stretch = false;
         ORVANTA_SKELETON_TRY(f.number("mix", mix));
         ORVANTA_SKELETON_TRY(f.number("softness", softness));
-        if (softness < 0.0f) return f.fail("softness", "expected a distance of 0 or more, got " + describe(*f.get("softness")));
+        if (softness < 0.0f) return f.fail("softness", "expected a distance of 0 or more, got " + describe_value(f, "softness", softness));
         ORVANTA_SKELETON_TRY(f.boolean("bendPositive", bend));
         ORVANTA_SKELETON_TRY(f.boolean("compress", compress));
         ORVANTA_SKELETON_TRY(f.boolean("stretch", stretch));
