@@ -62,26 +62,30 @@ TEST_P(InheritTest, WorldTransform) {
   EXPECT_NEAR(w.world_y, c.world.world_y, 1e-4f);
 }
 
-// world_to_local must give back a local transform that rebuilds the same world transform: the
-// transform constraint leaves its result that way for the steps after it.
-TEST_P(InheritTest, WorldToLocalRebuildsTheSameWorld) {
-  const InheritCase& c = GetParam();
-  if (c.inherit == Inherit::NoScale || c.inherit == Inherit::NoScaleOrReflection) GTEST_SKIP() << "approximated";
-  const BoneWorld w = compute_world(c.local, c.inherit, &c.parent, 0, 0);
-  LocalTransform back{};
-  back.shear_x = c.local.shear_x;
-  world_to_local(w, c.inherit, &c.parent, 0, 0, back);
-  const BoneWorld again = compute_world(back, c.inherit, &c.parent, 0, 0);
-  EXPECT_NEAR(again.a, w.a, 1e-5f);
-  EXPECT_NEAR(again.b, w.b, 1e-5f);
-  EXPECT_NEAR(again.c, w.c, 1e-5f);
-  EXPECT_NEAR(again.d, w.d, 1e-5f);
-  EXPECT_NEAR(again.world_x, w.world_x, 1e-4f);
-  EXPECT_NEAR(again.world_y, w.world_y, 1e-4f);
-}
-
 INSTANTIATE_TEST_SUITE_P(Modes, InheritTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<InheritCase>& info) { return info.param.name; });
+
+// world_to_local must give back a local transform that rebuilds the same world transform: the
+// transform constraint leaves its result that way for the steps after it. (noScale bones are
+// approximated, so only the exact modes are held to it.)
+TEST(BoneWorld, WorldToLocalRebuildsTheSameWorld) {
+  for (const InheritCase& c : kCases) {
+    if (c.inherit == Inherit::NoScale || c.inherit == Inherit::NoScaleOrReflection) continue;
+    SCOPED_TRACE(c.name);
+    const BoneWorld w = compute_world(c.local, c.inherit, &c.parent, 0, 0);
+    LocalTransform back{};
+    back.shear_x = c.local.shear_x;
+    world_to_local(w, c.inherit, &c.parent, 0, 0, back);
+    const BoneWorld again = compute_world(back, c.inherit, &c.parent, 0, 0);
+    EXPECT_NEAR(again.a, w.a, 1e-5f);
+    EXPECT_NEAR(again.b, w.b, 1e-5f);
+    EXPECT_NEAR(again.c, w.c, 1e-5f);
+    EXPECT_NEAR(again.d, w.d, 1e-5f);
+    EXPECT_NEAR(again.world_x, w.world_x, 1e-4f);
+    EXPECT_NEAR(again.world_y, w.world_y, 1e-4f);
+  }
+}
+
 
 TEST(BoneWorld, RootSitsAtTheSkeletonPosition) {
   const BoneWorld w = compute_world({3, 4, 90}, Inherit::Normal, nullptr, 100, 200);
