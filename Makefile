@@ -36,6 +36,7 @@ bench: build
 	@build/native/bench/orvanta-shadow-mesh-bench
 	@build/native/bench/orvanta-tmx-bench
 	@build/native/bench/orvanta-receiver-shader-bench
+	@build/native/bench/orvanta-skeleton-bench
 	@node bench/browser_bench.mjs
 	@build/native/engine/render/engine_render_bench
 

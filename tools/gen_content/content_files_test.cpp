@@ -8,8 +8,9 @@
 //     expects them, and the frames hold their pictures (a sprite light's frame must be black at its edges);
 //   - the tile map reads back as the scene needs it (sizes, tilesets, layers, the closed frame, the
 //     object points), and its tiles are placed as what they show (a wall's end where the wall stops);
-//   - the skeleton reads back with its bone chain and animations, its attachments' setup bounds are the
-//     stated ones, its regions lie apart on the page, and its feet stand on the ground while it walks;
+//   - the skeleton reads back (through the engine's skeleton player) with its bone chain, IK legs, mesh and
+//     animations, its attachments' setup bounds are the stated ones, its regions lie apart on the page,
+//     and its feet stand on the ground while it walks;
 //   - the splash logo is light on the dark splash colour, and its data URI carries exactly its bytes;
 //   - the font is TrueType-flavoured and has an outline for every character the labels use.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -46,8 +48,11 @@
 #pragma GCC diagnostic pop
 #endif
 
-#include "tools/gen_content/spine_pose.h"
+#include "engine/skeleton/atlas.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_json.h"
 #include "tools/gen_content/tile_set.h"
+#include "tools/gen_content/triangle_raster.h"
 
 namespace {
 
@@ -720,105 +725,125 @@ TEST(BarrierTiles, WallsFillTheirTilesAndEndsOpenTowardsTheirEnd) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Skeleton
+// Skeleton: read, bound to its atlas and posed by the engine's skeleton player, as the scene does.
 
-using orvanta::content::AtlasPage;
-using orvanta::content::Skeleton;
-using orvanta::content::WorldBone;
+using orvanta::skeleton::Atlas;
+using orvanta::skeleton::AtlasRegion;
+using orvanta::skeleton::SkeletonData;
+using orvanta::skeleton::SlotPose;
+using orvanta::skeleton::Timeline;
+using orvanta::skeleton::TimelineKind;
 
 struct SkeletonFiles {
-  Skeleton skeleton;
-  AtlasPage atlas;
+  std::shared_ptr<const SkeletonData> data;
+  Atlas atlas;
   Png page;
 };
 
 const SkeletonFiles& skeleton_files() {
   static const SkeletonFiles* files = [] {
     auto* f = new SkeletonFiles;
-    std::string error;
     const std::vector<std::uint8_t> json = read_file("raptorhalf.json");
-    if (!orvanta::content::parse_skeleton({json.begin(), json.end()}, f->skeleton, error)) ADD_FAILURE() << error;
-    const std::vector<std::uint8_t> atlas = read_file("raptorhalf.atlas");
-    if (!orvanta::content::parse_atlas({atlas.begin(), atlas.end()}, f->atlas, error)) ADD_FAILURE() << error;
+    auto data = orvanta::skeleton::read_skeleton_json(std::string(json.begin(), json.end()));
+    if (!data) {
+      ADD_FAILURE() << data.message();
+      data = orvanta::skeleton::read_skeleton_json(R"({"bones": [{"name": "root"}]})");
+    }
+    const std::vector<std::uint8_t> atlas_text = read_file("raptorhalf.atlas");
+    auto atlas = orvanta::skeleton::read_atlas(std::string(atlas_text.begin(), atlas_text.end()));
+    if (atlas) {
+      f->atlas = std::move(*atlas);
+      if (orvanta::Status s = orvanta::skeleton::bind_atlas(*data, f->atlas); !s) ADD_FAILURE() << s.message();
+    } else {
+      ADD_FAILURE() << atlas.message();
+    }
+    f->data = std::make_shared<const SkeletonData>(std::move(*data));
     f->page = load("raptorhalf.png");
     return f;
   }();
   return *files;
 }
 
+// The skeleton posed at `time` of `animation` (the setup pose for null).
+orvanta::skeleton::Skeleton posed(const char* animation, double time) {
+  orvanta::skeleton::Skeleton s(skeleton_files().data);
+  if (animation != nullptr) {
+    EXPECT_TRUE(s.set_animation(animation, false).ok()) << animation;
+    s.set_time(static_cast<float>(time));
+  }
+  s.update();
+  return s;
+}
+
 // The skeleton's stated bounds; the scene's node takes its size and anchor from them.
 constexpr double kBoundsX = -805.67, kBoundsY = -75.08, kBoundsWidth = 1223.73, kBoundsHeight = 1056.91;
 
 TEST(Skeleton, HasTheBoneChainSkinAndAnimationsTheSceneUses) {
-  const Skeleton& s = skeleton_files().skeleton;
-  EXPECT_EQ(s.spine, "3.8.99");
-  EXPECT_DOUBLE_EQ(s.x, kBoundsX);
-  EXPECT_DOUBLE_EQ(s.y, kBoundsY);
-  EXPECT_DOUBLE_EQ(s.width, kBoundsWidth);
-  EXPECT_DOUBLE_EQ(s.height, kBoundsHeight);
+  const SkeletonData& s = *skeleton_files().data;
+  EXPECT_EQ(s.version, "3.8.99");
+  EXPECT_FLOAT_EQ(s.x, kBoundsX);
+  EXPECT_FLOAT_EQ(s.y, kBoundsY);
+  EXPECT_FLOAT_EQ(s.width, kBoundsWidth);
+  EXPECT_FLOAT_EQ(s.height, kBoundsHeight);
   // The socket's bone path root/hip/torso1/torso2/neck/head: each the parent of the next.
-  const char* chain[] = {"root", "hip", "torso1", "torso2", "neck", "head"};
-  int parent = -1;
-  for (const char* name : chain) {
-    const int b = s.bone(name);
-    ASSERT_GE(b, 0) << name;
-    EXPECT_EQ(s.bones[static_cast<std::size_t>(b)].parent, parent) << name;
-    parent = b;
-  }
-  EXPECT_NE(std::find(s.skins.begin(), s.skins.end(), "default"), s.skins.end());
-  for (const char* name : {"walk", "Jump", "empty", "gungrab"}) EXPECT_NE(s.animation(name), nullptr) << name;
-  ASSERT_NE(s.animation("empty"), nullptr);
-  EXPECT_TRUE(s.animation("empty")->bones.empty());
+  EXPECT_TRUE(orvanta::skeleton::Skeleton(skeleton_files().data).find_bone_path("root/hip/torso1/torso2/neck/head").ok());
+  ASSERT_GE(s.default_skin, 0);
+  for (const char* name : {"walk", "Jump", "empty", "gungrab"}) EXPECT_GE(s.find_animation(name), 0) << name;
+  ASSERT_GE(s.find_animation("empty"), 0);
+  EXPECT_TRUE(s.animations[static_cast<std::size_t>(s.find_animation("empty"))].timelines.empty());
 
-  // Every slot shows an attachment of the default skin, and each names a region of the page.
-  const AtlasPage& atlas = skeleton_files().atlas;
-  for (const auto& slot : s.slots) {
-    SCOPED_TRACE(slot.name);
-    const auto* a = s.attachment(slot.name, slot.attachment);
-    ASSERT_NE(a, nullptr) << "no attachment " << slot.attachment;
-    EXPECT_NE(atlas.region(a->name), nullptr) << "no region " << a->name;
+  // Every slot shows an attachment of the default skin (bind_atlas found each one's region).
+  for (std::size_t slot = 0; slot < s.slots.size(); ++slot) {
+    SCOPED_TRACE(s.slots[slot].name);
+    EXPECT_GE(s.skins[static_cast<std::size_t>(s.default_skin)].find(static_cast<int>(slot), s.slots[slot].attachment_name), 0);
   }
   EXPECT_GE(s.slots.size(), 10u);
 
+  // The legs stand by inverse kinematics: a two-bone constraint from each thigh to a target that
+  // the hip does not carry.
+  ASSERT_EQ(s.ik.size(), 2u);
+  for (const auto& ik : s.ik) {
+    SCOPED_TRACE(ik.name);
+    EXPECT_EQ(ik.bone_count, 2);
+    EXPECT_NE(s.bones[static_cast<std::size_t>(ik.bones[0])].name.find("thigh"), std::string::npos);
+    EXPECT_EQ(s.bones[static_cast<std::size_t>(ik.target)].parent, s.find_bone("root"));
+  }
+  // At least one mesh, weighted, so that it bends between its bones.
+  EXPECT_TRUE(std::any_of(s.attachments.begin(), s.attachments.end(), [](const auto& a) {
+    return a.type == orvanta::skeleton::AttachmentType::Mesh && a.weighted();
+  }));
+
   // walk: about a second, and every timeline ends where it starts, so that the loop has no jump.
-  const auto* walk = s.animation("walk");
-  ASSERT_NE(walk, nullptr);
-  EXPECT_NEAR(walk->duration, 1.0, 0.2);
+  const int walk_index = s.find_animation("walk");
+  ASSERT_GE(walk_index, 0);
+  const auto& walk = s.animations[static_cast<std::size_t>(walk_index)];
+  EXPECT_NEAR(walk.duration, 1.0, 0.2);
   int moving = 0;
-  for (const auto& t : walk->bones) {
-    SCOPED_TRACE(s.bones[static_cast<std::size_t>(t.bone)].name);
-    if (!t.rotate.empty()) {
-      EXPECT_EQ(t.rotate.front().time, 0.0);
-      EXPECT_EQ(t.rotate.back().time, walk->duration);
-      EXPECT_NEAR(t.rotate.front().angle, t.rotate.back().angle, 1e-9);
-      double lo = 1e9, hi = -1e9;
-      for (const auto& k : t.rotate) {
-        lo = std::min(lo, k.angle);
-        hi = std::max(hi, k.angle);
-      }
-      if (hi - lo > 2.0) ++moving;
-    }
-    if (!t.translate.empty()) {
-      EXPECT_NEAR(t.translate.front().x, t.translate.back().x, 1e-9);
-      EXPECT_NEAR(t.translate.front().y, t.translate.back().y, 1e-9);
+  for (const Timeline& t : walk.timelines) {
+    if (t.kind != TimelineKind::Rotate && t.kind != TimelineKind::Translate) continue;
+    SCOPED_TRACE(s.bones[static_cast<std::size_t>(t.target)].name);
+    EXPECT_EQ(t.times.front(), 0.0f);
+    EXPECT_EQ(t.times.back(), walk.duration);
+    for (int i = 0; i < t.stride; ++i) EXPECT_EQ(t.values[static_cast<std::size_t>(i)], t.values[t.values.size() - t.stride + i]);
+    if (t.kind == TimelineKind::Rotate) {
+      const auto [lo, hi] = std::minmax_element(t.values.begin(), t.values.end());
+      if (*hi - *lo > 2.0f) ++moving;
     }
   }
-  // Legs, hip, tail, neck and head all take part.
+  // Hip, feet, tail, neck, head and arm all take part.
   EXPECT_GE(moving, 10);
 }
 
 TEST(Skeleton, SetupPoseAttachmentsSpanTheStatedBounds) {
-  const Skeleton& s = skeleton_files().skeleton;
-  const std::vector<WorldBone> world = orvanta::content::pose(s, nullptr, 0.0);
+  const orvanta::skeleton::Skeleton s = posed(nullptr, 0.0);
   double lo_x = 1e9, lo_y = 1e9, hi_x = -1e9, hi_y = -1e9;
-  for (const auto& slot : s.slots) {
-    const auto* a = s.attachment(slot.name, slot.attachment);
-    ASSERT_NE(a, nullptr);
-    for (const auto& p : orvanta::content::attachment_corners(world[static_cast<std::size_t>(slot.bone)], *a)) {
-      lo_x = std::min(lo_x, p.x);
-      lo_y = std::min(lo_y, p.y);
-      hi_x = std::max(hi_x, p.x);
-      hi_y = std::max(hi_y, p.y);
+  for (const SlotPose& slot : s.draw_order()) {
+    ASSERT_TRUE(slot.drawable());
+    for (const glm::vec2& p : s.world_vertices().subspan(slot.first_vertex, slot.vertex_count)) {
+      lo_x = std::min(lo_x, static_cast<double>(p.x));
+      lo_y = std::min(lo_y, static_cast<double>(p.y));
+      hi_x = std::max(hi_x, static_cast<double>(p.x));
+      hi_y = std::max(hi_y, static_cast<double>(p.y));
     }
   }
   EXPECT_NEAR(lo_x, kBoundsX, 2.0);
@@ -829,25 +854,25 @@ TEST(Skeleton, SetupPoseAttachmentsSpanTheStatedBounds) {
 
 TEST(SkeletonAtlas, RegionsLieApartOnThePageAndHoldTheirParts) {
   const SkeletonFiles& f = skeleton_files();
-  const AtlasPage& atlas = f.atlas;
-  EXPECT_EQ(atlas.image, "raptorhalf.png");
-  EXPECT_EQ(atlas.width, 1024);
-  EXPECT_EQ(atlas.height, 512);
-  EXPECT_EQ(atlas.width, f.page.width);
-  EXPECT_EQ(atlas.height, f.page.height);
-  EXPECT_EQ(atlas.format, "RGBA8888");
-  EXPECT_EQ(atlas.filter, "Linear,Linear");
-  EXPECT_EQ(atlas.repeat, "none");
+  const Atlas& atlas = f.atlas;
+  ASSERT_EQ(atlas.pages.size(), 1u);
+  const auto& page = atlas.pages[0];
+  EXPECT_EQ(page.name, "raptorhalf.png");
+  EXPECT_EQ(page.width, 1024);
+  EXPECT_EQ(page.height, 512);
+  EXPECT_EQ(page.width, f.page.width);
+  EXPECT_EQ(page.height, f.page.height);
+  EXPECT_EQ(page.format, "RGBA8888");
+  EXPECT_EQ(page.min_filter, "Linear");
+  EXPECT_EQ(page.mag_filter, "Linear");
+  EXPECT_EQ(page.repeat, "none");
   ASSERT_FALSE(atlas.regions.empty());
   for (std::size_t i = 0; i < atlas.regions.size(); ++i) {
-    const auto& r = atlas.regions[i];
+    const AtlasRegion& r = atlas.regions[i];
     SCOPED_TRACE(r.name);
-    EXPECT_FALSE(r.rotate);
-    ASSERT_TRUE(r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= atlas.width &&
-                r.y + r.height <= atlas.height)
-        << "outside the page";
+    EXPECT_FALSE(r.rotated);
     for (std::size_t j = 0; j < i; ++j) {
-      const auto& o = atlas.regions[j];
+      const AtlasRegion& o = atlas.regions[j];
       const bool apart = r.x + r.width <= o.x || o.x + o.width <= r.x || r.y + r.height <= o.y || o.y + o.height <= r.y;
       EXPECT_TRUE(apart) << "overlaps " << o.name;
     }
@@ -866,19 +891,19 @@ TEST(SkeletonAtlas, RegionsLieApartOnThePageAndHoldTheirParts) {
     EXPECT_EQ(edge, 0);
   }
   // Attachments show their regions undistorted.
-  for (const auto& a : f.skeleton.attachments) {
-    const auto* r = atlas.region(a.name);
+  for (const auto& a : f.data->attachments) {
+    const AtlasRegion* r = atlas.find(a.path);
     ASSERT_NE(r, nullptr) << a.name;
     EXPECT_NEAR(a.width / r->width, a.height / r->height, 0.02) << a.name;
   }
   // The manifest lists the same regions.
   const nlohmann::json m = load_manifest();
-  const auto page = std::find_if(m["images"].begin(), m["images"].end(),
-                                 [](const nlohmann::json& j) { return j.value("file", "") == "raptorhalf.png"; });
-  ASSERT_NE(page, m["images"].end());
-  ASSERT_EQ((*page)["regions"].size(), atlas.regions.size());
+  const auto listed = std::find_if(m["images"].begin(), m["images"].end(),
+                                   [](const nlohmann::json& j) { return j.value("file", "") == "raptorhalf.png"; });
+  ASSERT_NE(listed, m["images"].end());
+  ASSERT_EQ((*listed)["regions"].size(), atlas.regions.size());
   for (std::size_t i = 0; i < atlas.regions.size(); ++i) {
-    const nlohmann::json& j = (*page)["regions"][i];
+    const nlohmann::json& j = (*listed)["regions"][i];
     EXPECT_EQ(j["name"], atlas.regions[i].name);
     EXPECT_EQ(j["x"], atlas.regions[i].x);
     EXPECT_EQ(j["y"], atlas.regions[i].y);
@@ -887,21 +912,25 @@ TEST(SkeletonAtlas, RegionsLieApartOnThePageAndHoldTheirParts) {
   }
 }
 
-// The lowest opaque point of a slot's attachment in the given pose, in skeleton units.
-double lowest_opaque(const SkeletonFiles& f, const std::vector<WorldBone>& world, const char* slot_name) {
-  const Skeleton& s = f.skeleton;
-  for (const auto& slot : s.slots) {
-    if (slot.name != slot_name) continue;
-    const auto* a = s.attachment(slot.name, slot.attachment);
-    const auto* r = f.atlas.region(a->name);
+// The lowest opaque point of a slot's attachment in the pose, in skeleton units: every page pixel of
+// its triangles that is at least half opaque, carried to skeleton space.
+double lowest_opaque(const orvanta::skeleton::Skeleton& s, const char* slot_name) {
+  const SkeletonFiles& f = skeleton_files();
+  const int slot = f.data->find_slot(slot_name);
+  for (const SlotPose& p : s.draw_order()) {
+    if (p.slot != slot || !p.drawable()) continue;
+    auto page_point = [&](std::uint32_t v) {
+      const glm::vec2 uv = s.uvs()[p.first_vertex + v];
+      return glm::dvec2{uv.x * f.page.width, uv.y * f.page.height};
+    };
+    auto world = [&](std::uint32_t v) { return glm::dvec2(s.world_vertices()[p.first_vertex + v]); };
     double low = 1e9;
-    for (int y = 0; y < r->height; ++y) {
-      for (int x = 0; x < r->width; ++x) {
-        if (f.page.at(r->x + x, r->y + y)[3] < 128) continue;
-        const auto p = orvanta::content::attachment_point(world[static_cast<std::size_t>(slot.bone)], *a,
-                                                          (x + 0.5) / r->width, 1.0 - (y + 0.5) / r->height);
-        low = std::min(low, p.y);
-      }
+    for (std::size_t t = 0; t + 2 < p.triangles.size(); t += 3) {
+      const std::uint16_t a = p.triangles[t], b = p.triangles[t + 1], c = p.triangles[t + 2];
+      orvanta::content::raster_triangle(page_point(a), page_point(b), page_point(c), world(a), world(b), world(c),
+                                        f.page.width, f.page.height, [&](int x, int y, glm::dvec2 at) {
+                                          if (f.page.at(x, y)[3] >= 128) low = std::min(low, at.y);
+                                        });
     }
     return low;
   }
@@ -910,25 +939,23 @@ double lowest_opaque(const SkeletonFiles& f, const std::vector<WorldBone>& world
 }
 
 TEST(Skeleton, WalkKeepsAFootOnTheGroundAndLiftsEachFootInTurn) {
-  const SkeletonFiles& f = skeleton_files();
-  const Skeleton& s = f.skeleton;
-  const auto* walk = s.animation("walk");
-  ASSERT_NE(walk, nullptr);
-  const std::vector<WorldBone> rest = orvanta::content::pose(s, nullptr, 0.0);
-  const double ground = std::min(lowest_opaque(f, rest, "front_foot"), lowest_opaque(f, rest, "back_foot"));
+  const SkeletonData& s = *skeleton_files().data;
+  const float duration = s.animations[static_cast<std::size_t>(s.find_animation("walk"))].duration;
+  const orvanta::skeleton::Skeleton rest = posed(nullptr, 0.0);
+  const double ground = std::min(lowest_opaque(rest, "front_foot"), lowest_opaque(rest, "back_foot"));
   double front_lift = 0.0, back_lift = 0.0, worst_float = 0.0, worst_sink = 0.0;
   double head_lo = 1e9, head_hi = -1e9;
-  const int head = s.bone("head");
+  const int head = s.find_bone("head");
   for (int i = 0; i < 48; ++i) {
-    const std::vector<WorldBone> w = orvanta::content::pose(s, walk, walk->duration * i / 48.0);
-    const double front = lowest_opaque(f, w, "front_foot") - ground;
-    const double back = lowest_opaque(f, w, "back_foot") - ground;
+    const orvanta::skeleton::Skeleton w = posed("walk", duration * i / 48.0);
+    const double front = lowest_opaque(w, "front_foot") - ground;
+    const double back = lowest_opaque(w, "back_foot") - ground;
     front_lift = std::max(front_lift, front);
     back_lift = std::max(back_lift, back);
     worst_float = std::max(worst_float, std::min(front, back));
     worst_sink = std::min(worst_sink, std::min(front, back));
-    head_lo = std::min(head_lo, w[static_cast<std::size_t>(head)].y);
-    head_hi = std::max(head_hi, w[static_cast<std::size_t>(head)].y);
+    head_lo = std::min(head_lo, static_cast<double>(w.bones()[static_cast<std::size_t>(head)].world_y));
+    head_hi = std::max(head_hi, static_cast<double>(w.bones()[static_cast<std::size_t>(head)].world_y));
   }
   EXPECT_LT(worst_float, 8.0) << "both feet off the ground";
   EXPECT_GT(worst_sink, -8.0) << "a foot sinks into the ground";
@@ -939,20 +966,18 @@ TEST(Skeleton, WalkKeepsAFootOnTheGroundAndLiftsEachFootInTurn) {
 }
 
 TEST(Skeleton, JumpLeavesTheGroundAndComesBack) {
-  const SkeletonFiles& f = skeleton_files();
-  const Skeleton& s = f.skeleton;
-  const auto* jump = s.animation("Jump");
-  ASSERT_NE(jump, nullptr);
-  const std::vector<WorldBone> rest = orvanta::content::pose(s, nullptr, 0.0);
-  const double ground = std::min(lowest_opaque(f, rest, "front_foot"), lowest_opaque(f, rest, "back_foot"));
+  const SkeletonData& s = *skeleton_files().data;
+  const float duration = s.animations[static_cast<std::size_t>(s.find_animation("Jump"))].duration;
+  const orvanta::skeleton::Skeleton rest = posed(nullptr, 0.0);
+  const double ground = std::min(lowest_opaque(rest, "front_foot"), lowest_opaque(rest, "back_foot"));
   double highest = 0.0;
   for (int i = 0; i <= 24; ++i) {
-    const std::vector<WorldBone> w = orvanta::content::pose(s, jump, jump->duration * i / 24.0);
-    highest = std::max(highest, std::min(lowest_opaque(f, w, "front_foot"), lowest_opaque(f, w, "back_foot")) - ground);
+    const orvanta::skeleton::Skeleton w = posed("Jump", duration * i / 24.0);
+    highest = std::max(highest, std::min(lowest_opaque(w, "front_foot"), lowest_opaque(w, "back_foot")) - ground);
   }
   EXPECT_GT(highest, 60.0);
-  const std::vector<WorldBone> end = orvanta::content::pose(s, jump, jump->duration);
-  EXPECT_NEAR(std::min(lowest_opaque(f, end, "front_foot"), lowest_opaque(f, end, "back_foot")), ground, 2.0);
+  const orvanta::skeleton::Skeleton end = posed("Jump", duration);
+  EXPECT_NEAR(std::min(lowest_opaque(end, "front_foot"), lowest_opaque(end, "back_foot")), ground, 2.0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,11 @@
 #pragma GCC diagnostic pop
 #endif
 
+#include "engine/skeleton/atlas.h"
+#include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_json.h"
 #include "tools/gen_content/image.h"
-#include "tools/gen_content/spine_pose.h"
+#include "tools/gen_content/triangle_raster.h"
 
 namespace {
 
@@ -79,45 +83,40 @@ std::string read(const std::filesystem::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Draws the skeleton posed by `world` into `canvas` at `scale` pixels per unit, skeleton point
-// (origin_x, origin_y) at canvas pixel (ox, oy); lit through the normal page when `lit`.
-void draw_skeleton(Image& canvas, const Skeleton& s, const AtlasPage& atlas, const Picture& colour,
-                   const Picture& normals, const std::vector<WorldBone>& world, double scale, double ox, double oy,
-                   bool lit) {
+// Draws the posed skeleton into `canvas` at `scale` pixels per unit, skeleton point (0, 0) at canvas
+// pixel (ox, oy); lit through the normal page when `lit`. Each slot's triangles are drawn textured in
+// draw order, the page sampled at their interpolated texture coordinates.
+void draw_skeleton(Image& canvas, const orvanta::skeleton::Skeleton& s, const Picture& colour, const Picture& normals,
+                   double scale, double ox, double oy, bool lit) {
   const double lx = -0.45, ly = 0.55, lz = 0.7;  // light from the upper left, in front
-  for (const SkeletonSlot& slot : s.slots) {
-    const RegionAttachment* a = s.attachment(slot.name, slot.attachment);
-    if (a == nullptr) continue;
-    const AtlasRegionRect* r = atlas.region(a->name);
-    if (r == nullptr) continue;
-    const WorldBone& b = world[static_cast<std::size_t>(slot.bone)];
-    const auto k = attachment_corners(b, *a);
-    const glm::dvec2 e1 = k[1] - k[0];
-    const glm::dvec2 e2 = k[3] - k[0];
-    const double det = e1.x * e2.y - e1.y * e2.x;
-    const double turn = std::atan2(e1.y, e1.x);
-    double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
-    for (const glm::dvec2& p : k) {
-      minx = std::min(minx, ox + p.x * scale);
-      maxx = std::max(maxx, ox + p.x * scale);
-      miny = std::min(miny, oy - p.y * scale);
-      maxy = std::max(maxy, oy - p.y * scale);
-    }
-    for (int py = std::max(0, static_cast<int>(miny)); py < std::min(canvas.height, static_cast<int>(maxy) + 1); ++py) {
-      for (int px = std::max(0, static_cast<int>(minx)); px < std::min(canvas.width, static_cast<int>(maxx) + 1);
-           ++px) {
-        const double wx = (px + 0.5 - ox) / scale - k[0].x;
-        const double wy = (oy - (py + 0.5)) / scale - k[0].y;
-        const double u = (wx * e2.y - wy * e2.x) / det;
-        const double v = (e1.x * wy - e1.y * wx) / det;
-        if (u < 0.0 || u >= 1.0 || v < 0.0 || v >= 1.0) continue;
-        double c[4];
-        colour.sample(r->x + u * r->width, r->y + (1.0 - v) * r->height, c);
-        if (c[3] <= 0.0) continue;
+  for (const orvanta::skeleton::SlotPose& slot : s.draw_order()) {
+    if (!slot.drawable()) continue;
+    auto canvas_point = [&](std::uint16_t v) {
+      const glm::vec2 p = s.world_vertices()[slot.first_vertex + v];
+      return glm::dvec2{ox + p.x * scale, oy - p.y * scale};
+    };
+    auto page_point = [&](std::uint16_t v) {
+      const glm::vec2 uv = s.uvs()[slot.first_vertex + v];
+      return glm::dvec2{uv.x * colour.width, uv.y * colour.height};
+    };
+    for (std::size_t t = 0; t + 2 < slot.triangles.size(); t += 3) {
+      const std::uint16_t a = slot.triangles[t], b = slot.triangles[t + 1], c = slot.triangles[t + 2];
+      // The page's x axis in skeleton space, for turning the normals with the triangle.
+      const glm::dvec2 pa = page_point(a), pb = page_point(b), pc = page_point(c);
+      const glm::dvec2 wa = canvas_point(a), wb = canvas_point(b), wc = canvas_point(c);
+      const double det = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+      if (std::abs(det) < 1e-12) continue;
+      const double du_x = ((wb.x - wa.x) * (pc.y - pa.y) - (wc.x - wa.x) * (pb.y - pa.y)) / det;
+      const double du_y = ((wb.y - wa.y) * (pc.y - pa.y) - (wc.y - wa.y) * (pb.y - pa.y)) / det;
+      const double turn = std::atan2(-du_y, du_x);
+      raster_triangle(wa, wb, wc, pa, pb, pc, canvas.width, canvas.height, [&](int px, int py, glm::dvec2 at) {
+        double rgba[4];
+        colour.sample(at.x, at.y, rgba);
+        if (rgba[3] <= 0.0) return;
         double shade = 1.0;
         if (lit) {
           double n[4];
-          normals.sample(r->x + u * r->width, r->y + (1.0 - v) * r->height, n);
+          normals.sample(at.x, at.y, n);
           const double nx0 = n[0] * 2.0 - 1.0, ny0 = n[1] * 2.0 - 1.0, nz = n[2] * 2.0 - 1.0;
           const double nx = nx0 * std::cos(turn) - ny0 * std::sin(turn);
           const double ny = nx0 * std::sin(turn) + ny0 * std::cos(turn);
@@ -125,9 +124,9 @@ void draw_skeleton(Image& canvas, const Skeleton& s, const AtlasPage& atlas, con
         }
         for (int ch = 0; ch < 3; ++ch) {
           double& dst = canvas.at(px, py, ch);
-          dst = dst * (1.0 - c[3]) + c[ch] * shade * c[3];
+          dst = dst * (1.0 - rgba[3]) + rgba[ch] * shade * rgba[3];
         }
-      }
+      });
     }
   }
 }
@@ -189,14 +188,22 @@ int main(int argc, char** argv) {
   const std::filesystem::path out = argv[2];
   std::filesystem::create_directories(out);
 
-  Skeleton s;
-  AtlasPage atlas;
-  std::string error;
-  if (!parse_skeleton(read(in / "raptorhalf.json"), s, error) ||
-      !parse_atlas(read(in / "raptorhalf.atlas"), atlas, error)) {
-    std::fprintf(stderr, "orvanta-content-preview: %s\n", error.c_str());
+  auto data = orvanta::skeleton::read_skeleton_json(read(in / "raptorhalf.json"));
+  if (!data) {
+    std::fprintf(stderr, "orvanta-content-preview: raptorhalf.json: %s\n", data.message().c_str());
     return 1;
   }
+  auto atlas = orvanta::skeleton::read_atlas(read(in / "raptorhalf.atlas"));
+  if (!atlas) {
+    std::fprintf(stderr, "orvanta-content-preview: raptorhalf.atlas: %s\n", atlas.message().c_str());
+    return 1;
+  }
+  if (orvanta::Status bound = orvanta::skeleton::bind_atlas(*data, *atlas); !bound) {
+    std::fprintf(stderr, "orvanta-content-preview: %s\n", bound.message().c_str());
+    return 1;
+  }
+  const auto shared = std::make_shared<const orvanta::skeleton::SkeletonData>(std::move(*data));
+  const orvanta::skeleton::SkeletonData& s = *shared;
   Picture colour;
   Picture normals;
   if (!colour.load((in / "raptorhalf.png").string()) || !normals.load((in / "raptorhalf_n.png").string())) {
@@ -211,11 +218,11 @@ int main(int argc, char** argv) {
   const int h = static_cast<int>(s.height * scale) + 2 * margin;
   Image setup(w, 2 * h, 3);
   fill(setup, rgb8(92, 96, 100));
-  const std::vector<WorldBone> rest = pose(s, nullptr, 0.0);
+  orvanta::skeleton::Skeleton pose(shared);
   for (int half = 0; half < 2; ++half) {
     const double ox = margin - s.x * scale;
     const double oy = half * h + margin + (s.y + s.height) * scale;
-    draw_skeleton(setup, s, atlas, colour, normals, rest, scale, ox, oy, half == 1);
+    draw_skeleton(setup, pose, colour, normals, scale, ox, oy, half == 1);
     const double l = ox + s.x * scale, r = ox + (s.x + s.width) * scale;
     const double t = oy - (s.y + s.height) * scale, b = oy - s.y * scale;
     frame_line(setup, l, t, r, t, rgb8(255, 220, 0));
@@ -227,8 +234,9 @@ int main(int argc, char** argv) {
   write_png(out / "skeleton_setup.png", setup);
 
   for (const char* name : {"walk", "Jump", "gungrab"}) {
-    const SkeletonAnimation* a = s.animation(name);
-    if (a == nullptr) continue;
+    const int index = s.find_animation(name);
+    if (index < 0 || !pose.set_animation(name, false).ok()) continue;
+    const double duration = s.animations[static_cast<std::size_t>(index)].duration;
     constexpr int kFrames = 8;
     const double fs = 0.3;
     const int fw = static_cast<int>(s.width * fs) + 10;
@@ -236,11 +244,12 @@ int main(int argc, char** argv) {
     Image strip(fw * (kFrames / 2), fh * 2, 3);
     fill(strip, rgb8(92, 96, 100));
     for (int f = 0; f < kFrames; ++f) {
-      const double t = a->duration * f / kFrames;
+      pose.set_time(static_cast<float>(duration * f / kFrames));
+      pose.update();
       const double ox = (f % (kFrames / 2)) * fw + 5 - s.x * fs;
       const double oy = (f / (kFrames / 2)) * fh + 5 + (s.y + s.height + 260.0) * fs;
       frame_line(strip, ox - 400 * fs, oy + 68.0 * fs, ox + 400 * fs, oy + 68.0 * fs, rgb8(40, 40, 40));
-      draw_skeleton(strip, s, atlas, colour, normals, pose(s, a, t), fs, ox, oy, true);
+      draw_skeleton(strip, pose, colour, normals, fs, ox, oy, true);
     }
     std::string file = std::string("skeleton_") + name + ".png";
     std::transform(file.begin(), file.end(), file.begin(),

@@ -234,8 +234,8 @@ int main(int argc, char** argv) {
       {"raptorhalf.json",
        "Spine skeleton JSON 3.8.99",
        {"raptorhalf.atlas"},
-       "the skeletal character: bones, slots, region attachments, skin default; animations walk, Jump, empty, "
-       "gungrab",
+       "the skeletal character: bones, legs by two-bone IK, slots, region attachments and a weighted neck mesh, skin "
+       "default; animations walk, Jump, empty, gungrab",
        raptor.skeleton_json},
       {"splash-logo.base64.txt",
        "data URI",

@@ -5,8 +5,10 @@
 // joined on by smooth minima), each leg (thigh, shin, and a foot of metatarsus, toes and claws,
 // including the raised sickle claw), and the arm (upper arm, forearm, three clawed fingers). Legs come
 // from one leg model: a foot frame standing on the tip of its main claw, and two-bone inverse
-// kinematics from the hip to the ankle with the knee forward; the walk and the jump are keyed from the
-// same model, so their feet stand where the model puts them.
+// kinematics from the hip to the ankle with the knee forward. The skeleton carries the same IK as
+// constraints: the walk and the jump key where the model puts each ankle (the IK targets) and each
+// foot's angle, and a player's IK poses the thighs and shins, so the feet stand where the model puts
+// them.
 //
 // Parts. A group is cut into parts by planes across it at the joints; the part that is drawn on top at
 // a joint also keeps a disc round the joint as wide as the group there, so that turning either part
@@ -555,6 +557,9 @@ struct BoneDef {
   glm::dvec2 origin{};  // setup pose, skeleton space
   double rotation;      // setup pose, world, radians
   double length;
+  // Takes no rotation from its parent (inherit mode noRotationOrReflection): its local rotation is its
+  // world rotation. The feet, so that they keep their angle to the ground whatever the leg's IK does.
+  bool own_rotation = false;
 };
 
 // The bone's setup values relative to its parent.
@@ -575,7 +580,7 @@ Local local_of(const std::vector<BoneDef>& bones, const BoneDef& b) {
   const BoneDef* parent = find_bone(bones, b.parent);
   if (parent == nullptr) return {b.origin.x, b.origin.y, b.rotation};
   const glm::dvec2 d = rotate(b.origin - parent->origin, -parent->rotation);
-  return {d.x, d.y, wrap_angle(b.rotation - parent->rotation)};
+  return {d.x, d.y, b.own_rotation ? b.rotation : wrap_angle(b.rotation - parent->rotation)};
 }
 
 std::vector<BoneDef> make_bones() {
@@ -608,7 +613,12 @@ std::vector<BoneDef> make_bones() {
       {"front_foot", "front_shin", fl.ankle, foot_angle(fl), glm::length(kFootBall - kFootAnkle)},
       {"front_arm", "torso2", kShoulder, angle_of(kElbow - kShoulder), glm::length(kElbow - kShoulder)},
       {"front_hand", "front_arm", kElbow, angle_of(kWrist - kElbow), glm::length(kWrist - kElbow)},
+      // The legs' IK targets, at the ankles: children of the root, so that a foot stays where it is put
+      // while the hip moves over it.
+      {"back_foot_ik", "root", bl.ankle, 0.0, 0.0},
+      {"front_foot_ik", "root", fl.ankle, 0.0, 0.0},
   };
+  for (BoneDef& b : bones) b.own_rotation = b.name == "back_foot" || b.name == "front_foot";
   return bones;
 }
 
@@ -754,31 +764,30 @@ Animation sample_animation(const std::string& name, double duration, int count, 
     return rotations.back();
   };
   Timeline hip_move{"hip", true, {}, {}};
+  Timeline target_moves[2] = {{"back_foot_ik", true, {}, {}}, {"front_foot_ik", true, {}, {}}};
   auto setup_local = [&](const std::string& bone) { return local_of(bones, *find_bone(bones, bone)).rotation; };
   for (int k = 0; k <= count; ++k) {
     const double time = duration * k / count;
     const double u = (periodic ? (k % count) : k) / static_cast<double>(count);
     const Frame f = frame(u);
     const glm::dvec2 hip = kHipJoint + f.hip_offset;
-    const double hip_world = f.hip_turn;
     hip_move.times.push_back(time);
     hip_move.keys.push_back({0.0, f.hip_offset.x, f.hip_offset.y});
     rotation("hip").times.push_back(time);
     rotation("hip").keys.push_back({f.hip_turn / kDeg, 0.0, 0.0});
+    // The thighs and shins are left to the IK constraints: the keys place each ankle's target where
+    // the leg model puts the ankle (within reach), and turn the foot, which keeps its own rotation.
     for (bool front : {false, true}) {
       const LegPose l = solve_leg(hip, front ? f.front_toe : f.back_toe, front ? f.front_foot : f.back_foot);
       overreach = std::max(overreach, l.overreach);
       const std::string side = front ? "front_" : "back_";
-      const double thigh = thigh_angle(l);
-      const double shin = shin_angle(l);
-      const double foot = foot_angle(l);
-      const std::pair<std::string, double> locals[] = {
-          {side + "thigh", thigh - hip_world}, {side + "shin", shin - thigh}, {side + "foot", foot - shin}};
-      for (const auto& [bone, local] : locals) {
-        Timeline& t = rotation(bone);
-        t.times.push_back(time);
-        t.keys.push_back({wrap_angle(local - setup_local(bone)) / kDeg, 0.0, 0.0});
-      }
+      Timeline& target = target_moves[front ? 1 : 0];
+      const glm::dvec2 moved = l.ankle - setup_leg(front).ankle;
+      target.times.push_back(time);
+      target.keys.push_back({0.0, moved.x, moved.y});
+      Timeline& foot = rotation(side + "foot");
+      foot.times.push_back(time);
+      foot.keys.push_back({wrap_angle(foot_angle(l) - setup_local(side + "foot")) / kDeg, 0.0, 0.0});
     }
     for (const auto& [bone, degrees] : f.turns) {
       Timeline& t = rotation(bone);
@@ -798,6 +807,9 @@ Animation sample_animation(const std::string& name, double duration, int count, 
       if (t.bone == b.name && !still(t)) a.timelines.push_back(t);
     }
     if (b.name == "hip" && !still(hip_move)) a.timelines.push_back(hip_move);
+    for (const Timeline& t : target_moves) {
+      if (t.bone == b.name && !still(t)) a.timelines.push_back(t);
+    }
   }
   return a;
 }
@@ -841,6 +853,64 @@ std::string text_hash(const std::string& text) {
   return out;
 }
 
+// The neck as a mesh over its part's rectangle, weighted from the chest through the neck to the head,
+// so that it bends smoothly where the head and the chest turn against it. In the setup pose its
+// vertices lie exactly where the rectangle's would. A grid of kNeckColumns × kNeckRows cells: the
+// outline's vertices first (the hull, counter-clockwise from the bottom-left), the inner ones after.
+constexpr int kNeckColumns = 3;
+constexpr int kNeckRows = 4;
+
+std::string neck_mesh(const PartImage& p, const std::vector<BoneDef>& bones) {
+  std::vector<std::pair<int, int>> cells;  // (column, row) of each vertex, row 0 at the bottom
+  for (int c = 0; c < kNeckColumns; ++c) cells.push_back({c, 0});
+  for (int r = 0; r < kNeckRows; ++r) cells.push_back({kNeckColumns, r});
+  for (int c = kNeckColumns; c > 0; --c) cells.push_back({c, kNeckRows});
+  for (int r = kNeckRows; r > 0; --r) cells.push_back({0, r});
+  const std::size_t hull = cells.size();
+  for (int r = 1; r < kNeckRows; ++r) {
+    for (int c = 1; c < kNeckColumns; ++c) cells.push_back({c, r});
+  }
+  auto index_of = [&](int c, int r) {
+    return static_cast<int>(std::find(cells.begin(), cells.end(), std::pair{c, r}) - cells.begin());
+  };
+  auto bone_index = [&](const char* name) {
+    return static_cast<int>(find_bone(bones, name) - bones.data());
+  };
+  const glm::dvec2 base = kAxis[kNeckJoint].p, top = kAxis[kHeadJoint].p;
+  const double w = p.width * kUnits, h = p.height * kUnits;
+  std::string uvs, vertices, triangles;
+  for (const auto& [c, r] : cells) {
+    const double u = static_cast<double>(c) / kNeckColumns, v = 1.0 - static_cast<double>(r) / kNeckRows;
+    const glm::dvec2 at{p.x0 + u * w, p.top - v * h};
+    uvs += (uvs.empty() ? "" : ", ") + number(u, 5) + ", " + number(v, 5);
+    // Along the neck from its root (0) to the head's joint (1).
+    const double t = glm::dot(at - base, top - base) / glm::dot(top - base, top - base);
+    const double chest = 1.0 - glm::smoothstep(-0.1, 0.3, t);
+    const double head = glm::smoothstep(0.7, 1.1, t);
+    const std::pair<const char*, double> weights[] = {{"torso2", chest}, {"neck", 1.0 - chest - head}, {"head", head}};
+    std::string entries;
+    int count = 0;
+    for (const auto& [name, weight] : weights) {
+      if (weight < 0.001) continue;
+      const BoneDef& b = bones[static_cast<std::size_t>(bone_index(name))];
+      const glm::dvec2 bind = rotate(at - b.origin, -b.rotation);
+      entries += ", " + std::to_string(bone_index(name)) + ", " + number(bind.x, 2) + ", " + number(bind.y, 2) + ", " +
+                 number(weight, 4);
+      ++count;
+    }
+    vertices += (vertices.empty() ? "" : ", ") + std::to_string(count) + entries;
+  }
+  for (int r = 0; r < kNeckRows; ++r) {
+    for (int c = 0; c < kNeckColumns; ++c) {
+      const int a = index_of(c, r), b = index_of(c + 1, r), d = index_of(c + 1, r + 1), e = index_of(c, r + 1);
+      triangles += (triangles.empty() ? "" : ", ") + std::to_string(a) + ", " + std::to_string(b) + ", " +
+                   std::to_string(d) + ", " + std::to_string(d) + ", " + std::to_string(e) + ", " + std::to_string(a);
+    }
+  }
+  return "\"type\": \"mesh\", \"uvs\": [ " + uvs + " ], \"triangles\": [ " + triangles + " ], \"vertices\": [ " +
+         vertices + " ], \"hull\": " + std::to_string(hull);
+}
+
 std::string skeleton_json(const std::vector<BoneDef>& bones, const std::vector<PartImage>& parts,
                           const std::vector<Animation>& animations) {
   std::string body;
@@ -851,8 +921,20 @@ std::string skeleton_json(const std::vector<BoneDef>& bones, const std::vector<P
     body += "\t{ \"name\": " + q(b.name);
     if (!b.parent.empty()) body += ", \"parent\": " + q(b.parent);
     body += ", \"length\": " + number(b.length, 2) + ", \"x\": " + number(l.x, 2) + ", \"y\": " + number(l.y, 2) +
-            ", \"rotation\": " + number(l.rotation / kDeg, 2) + ", \"scaleX\": 1, \"scaleY\": 1 }";
+            ", \"rotation\": " + number(l.rotation / kDeg, 2) + ", \"scaleX\": 1, \"scaleY\": 1";
+    if (b.own_rotation) body += ", \"transform\": \"noRotationOrReflection\"";
+    body += " }";
     body += i + 1 < bones.size() ? ",\n" : "\n";
+  }
+  // Each leg's thigh and shin reach for the target at its ankle, the knee bending forward (the shin
+  // turns clockwise from the thigh).
+  body += "],\n\"ik\": [\n";
+  for (const char* side : {"back", "front"}) {
+    const std::string s = side;
+    body += "\t{ \"name\": " + q(s + "_leg") + ", \"order\": " + (s == "back" ? "0" : "1") + ", \"bones\": [ " +
+            q(s + "_thigh") + ", " + q(s + "_shin") + " ], \"target\": " + q(s + "_foot_ik") +
+            ", \"bendPositive\": false }";
+    body += s == "back" ? ",\n" : "\n";
   }
   body += "],\n\"slots\": [\n";
   for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -867,9 +949,14 @@ std::string skeleton_json(const std::vector<BoneDef>& bones, const std::vector<P
     // The part stands upright in the setup pose: place its centre in the bone's frame and undo the
     // bone's rotation.
     const glm::dvec2 at = rotate(p.centre() - b.origin, -b.rotation);
-    body += "\t\t\t" + q(p.def.name) + ": {\n\t\t\t\t" + q(p.def.name) + ": { \"x\": " + number(at.x, 2) +
-            ", \"y\": " + number(at.y, 2) + ", \"rotation\": " + number(-b.rotation / kDeg, 2) +
-            ", \"width\": " + std::to_string(static_cast<int>(p.width * kUnits)) +
+    body += "\t\t\t" + q(p.def.name) + ": {\n\t\t\t\t" + q(p.def.name) + ": { ";
+    if (p.def.name == "neck") {
+      body += neck_mesh(p, bones);
+    } else {
+      body += "\"x\": " + number(at.x, 2) + ", \"y\": " + number(at.y, 2) + ", \"rotation\": " +
+              number(-b.rotation / kDeg, 2);
+    }
+    body += ", \"width\": " + std::to_string(static_cast<int>(p.width * kUnits)) +
             ", \"height\": " + std::to_string(static_cast<int>(p.height * kUnits)) + " }\n\t\t\t}";
     body += i + 1 < parts.size() ? ",\n" : "\n";
   }

@@ -11,10 +11,14 @@
 // are x −805.67 … 418.06, y −75.08 … 981.83.
 //
 // Bones: root → hip → torso1 → torso2 → neck → head, hip → tail1 → tail2 → tail3, hip → {front, back}
-// thigh → shin → foot, torso2 → front_arm → front_hand. One slot per part, one region attachment each
-// (named like the part and its atlas region), skin "default". Animations: "walk" (1 s loop), "Jump",
-// "gungrab" (the arm reaches down and back) and "empty" (no timelines); rotate and translate timelines
-// only, linear between keys.
+// thigh → shin → foot, torso2 → front_arm → front_hand, and root → {front, back}_foot_ik. Each leg's
+// thigh and shin are posed by a two-bone IK constraint reaching for its foot_ik bone at the ankle (the
+// knee bends forward); the feet take no rotation from the shins (noRotationOrReflection), so that their
+// keys set their angle to the ground. One slot per part, one attachment each (named like the part and
+// its atlas region): regions, except the neck, a mesh over its part weighted from the chest through
+// the neck to the head; skin "default". Animations: "walk" (1 s loop), "Jump", "gungrab" (the arm
+// reaches down and back) and "empty" (no timelines); rotate and translate timelines only (the IK
+// targets move, the legs follow), linear between keys.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
 // The probe's commands besides `shade` (main.cpp). Each reads its JSON document on standard
-// input, prints its JSON answer on standard output and returns the exit status: 0 on success,
-// 2 for a malformed document or bad arguments (with a clear message on standard error), 1 when
-// the GPU fails. `args` are the arguments after the command's name.
+// input (skeleton: from the file it names), prints its JSON answer on standard output and returns
+// the exit status: 0 on success, 2 for a malformed document or bad arguments (with a clear
+// message on standard error), 1 when the GPU fails. `args` are the arguments after the command's
+// name.
 #pragma once
 
 #include <span>
@@ -16,5 +17,7 @@ int shadow_map_command(std::span<const std::string> args);
 // orvanta-probe tmx FILE.tmx: the map as the engine's TMX reader reads it (tmx_command.cpp); no
 // standard input, the file named instead.
 int tmx_command(std::span<const std::string> args);
+// orvanta-probe skeleton FILE.json [--animation NAME] [--time T]: a skeleton's pose (skeleton_command.cpp).
+int skeleton_command(std::span<const std::string> args);
 
 }  // namespace orvanta::probe

@@ -1,8 +1,10 @@
-// orvanta-probe: runs the lighting's real code on JSON read from standard input.
+// orvanta-probe: runs the engine's and the lighting's real code on the given input.
 //
 //   orvanta-probe shade [--effect PATH] < request.json   (shade_command.h)
 //   orvanta-probe shadow-mesh < request.json             (commands.h)
 //   orvanta-probe shadow-map < request.json              (commands.h)
+//   orvanta-probe tmx FILE.tmx                           (tmx_command.cpp)
+//   orvanta-probe skeleton FILE.json [--animation NAME] [--time T]   (skeleton_command.cpp)
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,7 +17,9 @@ namespace {
 int usage() {
   std::cerr << "usage: orvanta-probe shade [--effect PATH] < request.json\n"
                "       orvanta-probe shadow-mesh < request.json\n"
-               "       orvanta-probe shadow-map < request.json\n";
+               "       orvanta-probe shadow-map < request.json\n"
+               "       orvanta-probe tmx FILE.tmx\n"
+               "       orvanta-probe skeleton FILE.json [--animation NAME] [--time T]\n";
   return 2;
 }
 
@@ -28,6 +32,7 @@ int main(int argc, char** argv) {
     if (command == "shadow-mesh") return orvanta::probe::shadow_mesh_command(rest);
     if (command == "shadow-map") return orvanta::probe::shadow_map_command(rest);
     if (command == "tmx") return orvanta::probe::tmx_command(rest);
+    if (command == "skeleton") return orvanta::probe::skeleton_command(rest);
   }
   if (argc < 2 || std::string(argv[1]) != "shade") return usage();
   std::string effect_path;
