@@ -233,6 +233,8 @@ const DamagedSkeleton kCases[] = {
     {"DrawOrderOnePlaceTwice", draw_order(R"([{"slot": "body", "offset": 1}, {"slot": "tail", "offset": 0}])"),
      "animation 'walk', draw order key 0, offsets[1]: offset: place 1 is taken by slot 'body'"},
     {"UnknownEvent", animation(R"("events": [{"name": "step"}])"), "animation 'walk', events key 0: name: no event 'step'"},
+    {"EventIntFraction", rig(R"("events": {"step": {}}, "animations": {"walk": {"events": [{"name": "step", "int": 1.5}]}})"),
+     "animation 'walk', events key 0: int: expected an integer from -2147483648 to 2147483647, got 1.5"},
 };
 
 class DamagedSkeletonTest : public ::testing::TestWithParam<DamagedSkeleton> {};

@@ -987,9 +987,10 @@ Status Reader::read_event_keys(AnimationData& animation, const Json& json, const
     int i = 0;
     float x = 0.0f;
     std::string s;
+    bool present = false;
     ORVANTA_SKELETON_TRY(f.integer("int", -2147483647 - 1, 2147483647, i));
     ORVANTA_SKELETON_TRY(f.number("float", x));
-    ORVANTA_SKELETON_TRY(f.string("string", s));
+    ORVANTA_SKELETON_TRY(f.string_or_null("string", s, present));
     ORVANTA_SKELETON_TRY(f.number("volume", x));
     ORVANTA_SKELETON_TRY(f.number("balance", x));
     return {};
