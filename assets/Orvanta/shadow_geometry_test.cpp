@@ -77,7 +77,24 @@ struct Scene {
 
 double orient(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
+// The sign of orient(a, b, c) in long double, taken at whichever of the three points keeps the
+// products smallest: with a point 10³⁰ away, orient at that point loses every digit.
+int orientation(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
+  using Real = long double;
+  Real best = 0, best_size = std::numeric_limits<Real>::infinity();
+  const glm::dvec2 turns[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
+  for (const auto& t : turns) {
+    const Real ux = Real(t[1].x) - t[0].x, uy = Real(t[1].y) - t[0].y;
+    const Real vx = Real(t[2].x) - t[0].x, vy = Real(t[2].y) - t[0].y;
+    const Real size = std::abs(ux * vy) + std::abs(uy * vx);
+    if (size < best_size) best = ux * vy - uy * vx, best_size = size;
+  }
+  return best > 0 ? 1 : best < 0 ? -1 : 0;
+}
+
+// From the end nearer to p, so that a far end costs no precision.
 double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
+  if (std::hypot(p.x - b.x, p.y - b.y) < std::hypot(p.x - a.x, p.y - a.y)) std::swap(a, b);
   const glm::dvec2 ab = b - a;
   const double len2 = ab.x * ab.x + ab.y * ab.y;
   const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
@@ -108,11 +125,128 @@ std::vector<Segment> blocking_edges(const Scene& s) {
 bool seen(glm::dvec2 light, double radius, const std::vector<Segment>& edges, glm::dvec2 p) {
   if (std::hypot(p.x - light.x, p.y - light.y) >= radius) return false;
   for (const Segment& e : edges) {
-    const double o1 = orient(e.a, e.b, light), o2 = orient(e.a, e.b, p);
-    const double o3 = orient(light, p, e.a), o4 = orient(light, p, e.b);
-    if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) return false;
+    const int o1 = orientation(e.a, e.b, light), o2 = orientation(e.a, e.b, p);
+    const int o3 = orientation(light, p, e.a), o4 = orientation(light, p, e.b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return false;
   }
   return true;
+}
+
+// ---- The reference: what the light sees, its area ------------------------------------------
+
+// The area the light sees in the true circle of radius r, found interval by interval in long
+// double: between consecutive critical directions (the edges' ends, their crossings, where they
+// cross the circle) the nearest edge along the rays is one and the same, or there is none within
+// the circle, so the interval adds a triangle or a sector. `chords` is what the mesh's polygon
+// cuts off the circle instead: each run of open sectors, joined across the −x ray, is cut by the
+// arc rule into ceil(w / arc_step_angle(r)) equal steps.
+struct VisibleArea {
+  long double area = 0, chords = 0;
+};
+
+VisibleArea visible_area(const Scene& s) {
+  using Real = long double;
+  struct Edge {
+    Real ax, ay, ex, ey;  // relative to the light
+  };
+  auto cross = [](Real ax, Real ay, Real bx, Real by) { return ax * by - ay * bx; };
+  const Real lx = s.light.x, ly = s.light.y, r = s.radius;
+  std::vector<Edge> edges;
+  for (const Segment& e : blocking_edges(s)) {
+    // From its end nearer to the light, so that a far end costs no precision near it.
+    glm::dvec2 a = e.a, b = e.b;
+    if (std::hypot(Real(b.x) - lx, Real(b.y) - ly) < std::hypot(Real(a.x) - lx, Real(a.y) - ly)) std::swap(a, b);
+    const Edge edge{Real(a.x) - lx, Real(a.y) - ly, Real(b.x) - Real(a.x), Real(b.y) - Real(a.y)};
+    if (edge.ex == 0 && edge.ey == 0) continue;
+    edges.push_back(edge);
+  }
+  const Real pi = std::numbers::pi_v<long double>;
+  std::vector<Real> angles{-pi, pi};
+  auto add_angle = [&](Real x, Real y) {
+    if (x != 0 || y != 0) angles.push_back(std::atan2(y, x));
+  };
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const Edge& e = edges[i];
+    add_angle(e.ax, e.ay);
+    add_angle(e.ax + e.ex, e.ay + e.ey);
+    // Where its line meets the circle, from the foot of the perpendicular (far ends lose nothing).
+    const Real length = std::hypot(e.ex, e.ey), ux = e.ex / length, uy = e.ey / length;
+    const Real along = e.ax * ux + e.ay * uy;  // the foot is at −along from a
+    const Real h = cross(e.ax, e.ay, ux, uy);
+    if (std::abs(h) < r) {
+      const Real half = std::sqrt(r * r - h * h);
+      for (const Real w : {-along - half, -along + half}) {
+        if (w >= 0 && w <= length) add_angle(e.ax + w * ux, e.ay + w * uy);
+      }
+    }
+    for (std::size_t j = i + 1; j < edges.size(); ++j) {
+      const Edge& f = edges[j];
+      const Real denominator = cross(e.ex, e.ey, f.ex, f.ey);
+      if (denominator == 0) continue;
+      const Real t = cross(f.ax - e.ax, f.ay - e.ay, f.ex, f.ey) / denominator;
+      const Real u = cross(f.ax - e.ax, f.ay - e.ay, e.ex, e.ey) / denominator;
+      if (t >= 0 && t <= 1 && u >= 0 && u <= 1) add_angle(e.ax + t * e.ex, e.ay + t * e.ey);
+    }
+  }
+  std::sort(angles.begin(), angles.end());
+
+  // Along the ray at angle a: the distance to the edge's line, if the ray meets the edge ahead.
+  auto distance_along = [&](const Edge& e, Real cos_a, Real sin_a, bool within) -> Real {
+    const Real denominator = cross(cos_a, sin_a, e.ex, e.ey);
+    if (denominator == 0) return -1;
+    const Real t = cross(e.ax, e.ay, e.ex, e.ey) / denominator;
+    const Real w = cross(e.ax, e.ay, cos_a, sin_a) / denominator;
+    if (within && (w < 0 || w > 1)) return -1;
+    return t;
+  };
+  VisibleArea visible;
+  std::vector<Real> runs{0};  // the open runs' angles; the first one is joined to the last
+  bool first_run_open = false;
+  for (std::size_t k = 0; k + 1 < angles.size(); ++k) {
+    const Real a0 = angles[k], a1 = angles[k + 1];
+    if (!(a1 > a0)) continue;
+    const Real mid = (a0 + a1) / 2;
+    int nearest = -1;
+    Real nearest_t = r;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const Real t = distance_along(edges[i], std::cos(mid), std::sin(mid), true);
+      if (t > 0 && t < nearest_t) nearest_t = t, nearest = static_cast<int>(i);
+    }
+    if (nearest < 0) {
+      visible.area += r * r * (a1 - a0) / 2;
+      if (k == 0) first_run_open = true;
+      runs.back() += a1 - a0;
+    } else {
+      if (runs.back() > 0) runs.push_back(0);
+      const Edge& e = edges[static_cast<std::size_t>(nearest)];
+      const Real t0 = distance_along(e, std::cos(a0), std::sin(a0), false);
+      const Real t1 = distance_along(e, std::cos(a1), std::sin(a1), false);
+      visible.area += t0 * t1 * std::sin(a1 - a0) / 2;
+    }
+  }
+  if (first_run_open && runs.size() > 1 && runs.back() > 0) {
+    runs.front() += runs.back();
+    runs.pop_back();
+  }
+  const Real step = arc_step_angle(s.radius);
+  for (const Real w : runs) {
+    if (!(w > 0)) continue;
+    const Real n = std::max(Real(1), std::ceil(w / step - Real(1e-9)));
+    visible.chords += r * r * (w - n * std::sin(w / n)) / 2;
+  }
+  return visible;
+}
+
+// The mesh's area against the reference's, less what the chords of the open arcs cut off the
+// circle, up to float rounding of the vertices.
+void expect_area_of_what_the_light_sees(const Scene& s, double mesh_area) {
+  const VisibleArea visible = visible_area(s);
+  const double r = s.radius;
+  const double scale = std::max({1.0, std::abs(double(s.light.x)), std::abs(double(s.light.y)), r});
+  const double rounding = 1e-5 * scale * r;
+  const double expected = static_cast<double>(visible.area - visible.chords);
+  EXPECT_LE(mesh_area, expected + rounding) << s.name << ": lights more than the light sees";
+  EXPECT_GE(mesh_area, expected - rounding) << s.name << ": lights less than the light sees";
 }
 
 // Where the answer changes, so that a sample there can fall either way: near an edge, the
@@ -311,6 +445,10 @@ void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
   EXPECT_EQ(doubly_covered, 0);
   EXPECT_GT(check.samples, grid * grid / 4) << "the reference compared too few samples to say anything";
   EXPECT_EQ(check.mismatches, 0) << "of " << check.samples << " samples:" << check.first_mismatches;
+
+  double area = 0;
+  for (const Triangle& t : triangles) area += 0.5 * orient(t.a, t.b, t.c);
+  expect_area_of_what_the_light_sees(s, area);
 }
 
 ShadowMesh build(const Scene& s, ShadowMeshSummary* summary = nullptr) {
