@@ -25,9 +25,12 @@
 //     kMaxArcSagitta, and never coarser than a full circle in kMinArcSteps steps. Beyond the
 //     radius where that would need more than kMaxArcSteps steps the step stays 2π/kMaxArcSteps
 //     (the sagitta then grows past kMaxArcSagitta; r ≈ 8·10⁵ px for the defaults).
-//   * Collinear neighbouring pieces are merged into one triangle. Triangles flat to float
-//     precision (no higher than 1.2·10⁻⁷ of the size of the light's coordinates plus the radius),
-//     or turned over by rounding to float, are dropped.
+//   * Outline points may lie anywhere in float range: an edge from a point however far beyond
+//     the disc is clipped to it with no loss of precision.
+//   * Collinear neighbouring pieces are merged into one triangle. Triangles turned over by
+//     rounding to float, or of less area than a float cell of the scene (the square of 1.2·10⁻⁷
+//     of the size of the light's coordinates plus the radius), are dropped. A thinner needle is
+//     kept: its neighbours share its edges, and would be left split at its corners without it.
 //
 // Triangles are counter-clockwise, three vertices each. Every vertex lies in the disc (up to
 // float rounding), so in the disc's bounding square. On every ray from the light where two

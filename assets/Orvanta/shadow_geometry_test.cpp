@@ -575,6 +575,122 @@ std::vector<Scene> scene_table() {
   return t;
 }
 
+// ---- Lights on, near and inside outlines ---------------------------------------------------
+
+// The turned square these cases share: 100 × 100 about the origin, turned 10°, counter-clockwise.
+Outline turned_square() { return turned_box({0, 0}, 50, 50, 10); }
+
+// A point of the exact line through the ends of the square's edge k, at t along it (0 at its
+// first end) and `out` outwards from it, rounded to float as a light's position is.
+glm::vec2 by_edge(const Outline& o, int k, double t, double out) {
+  const glm::dvec2 a = o[static_cast<std::size_t>(k)], b = o[static_cast<std::size_t>((k + 1) % o.size())];
+  const glm::dvec2 e = b - a;
+  const glm::dvec2 outward = glm::dvec2(e.y, -e.x) / std::hypot(e.x, e.y);
+  const glm::dvec2 p = a + t * e + out * outward;
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// A point `away` from the square's vertex k along the diagonal from its centre (outwards when
+// positive), rounded to float.
+glm::vec2 by_vertex(const Outline& o, int k, double away) {
+  const glm::dvec2 v = o[static_cast<std::size_t>(k)];
+  const glm::dvec2 p = v + away * v / std::hypot(v.x, v.y);
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// The cases of where a light can be about an outline, each checked point by point and by area
+// against the reference. The square's coordinates are under 58, where floats are at most 3.8·10⁻⁶
+// apart: 4·10⁻⁶ is a float step or so off an edge, 10⁻⁴ some thirty.
+std::vector<Scene> light_position_table() {
+  const Outline sq = turned_square();
+  const float r = 200;
+  std::vector<Scene> t;
+  auto add = [&](const std::string& name, glm::vec2 light, std::vector<Outline> obstacles) {
+    t.push_back({name, light, r, std::move(obstacles)});
+  };
+  // On and about an edge: on it, a float step or so off it, well off it, on either side.
+  add("on the middle of a slanted edge", by_edge(sq, 0, 0.5, 0), {sq});
+  add("4e-6 outside a slanted edge", by_edge(sq, 0, 0.5, 4e-6), {sq});
+  add("4e-6 inside a slanted edge", by_edge(sq, 0, 0.5, -4e-6), {sq});
+  add("1e-6 outside a slanted edge", by_edge(sq, 1, 0.5, 1e-6), {sq});
+  add("1e-4 outside a slanted edge", by_edge(sq, 0, 0.5, 1e-4), {sq});
+  add("1e-4 outside a slanted edge near its end", by_edge(sq, 2, 0.999, 1e-4), {sq});
+  add("1e-3 outside a slanted edge", by_edge(sq, 3, 0.3, 1e-3), {sq});
+  add("1e-4 inside a slanted edge", by_edge(sq, 0, 0.5, -1e-4), {sq});
+  add("1e-3 inside a slanted edge near its end", by_edge(sq, 1, 0.01, -1e-3), {sq});
+  // On and about a vertex.
+  add("on a vertex", sq[1], {sq});
+  add("4e-6 outside a vertex", by_vertex(sq, 2, 4e-6), {sq});
+  add("1e-4 outside a vertex", by_vertex(sq, 2, 1e-4), {sq});
+  add("1e-4 inside a vertex", by_vertex(sq, 3, -1e-4), {sq});
+  // On the extension of an edge, past its end: the edge is seen edge-on, or nearly.
+  add("on the extension of an edge, 1e-4 past its end", by_edge(sq, 0, 1 + 1e-4 / 100, 0), {sq});
+  add("on the extension of an edge, 30 past its end", by_edge(sq, 0, 1.3, 0), {sq});
+  add("1e-4 off the extension of an edge, 1e-3 past its end", by_edge(sq, 0, 1 + 1e-5, 1e-4), {sq});
+  {
+    // A second square turned 25° that shares the first one's vertex 2 (the same floats).
+    Outline other = turned_box({0, 0}, 40, 40, 25);
+    const glm::vec2 shift = sq[2] - other[0];
+    for (glm::vec2& p : other) p += shift;
+    other[0] = sq[2];
+    add("on a vertex two obstacles share", sq[2], {sq, other});
+    add("4e-6 off a vertex two obstacles share", by_vertex(sq, 2, 4e-6), {sq, other});
+    add("1e-4 off a vertex two obstacles share, between them", by_vertex(sq, 2, 1e-4), {sq, other});
+  }
+  {
+    // A box sharing the square's edge 1 (the same two floats), outside it.
+    const glm::vec2 a = sq[1], b = sq[2];
+    const glm::vec2 outward = glm::vec2(b.y - a.y, a.x - b.x) / 100.0f;
+    const Outline neighbour{b, a, a + 60.0f * outward, b + 60.0f * outward};
+    add("on an edge two obstacles share", by_edge(sq, 1, 0.5, 0), {sq, neighbour});
+    add("4e-6 off an edge two obstacles share", by_edge(sq, 1, 0.4, 4e-6), {sq, neighbour});
+    add("1e-4 into one of two obstacles sharing an edge", by_edge(sq, 1, 0.6, 1e-4), {sq, neighbour});
+  }
+  {
+    // A bar across the square's edge 0: both outlines overlap over the edge's middle.
+    const Outline bar = turned_box(by_edge(sq, 0, 0.5, 0), 10, 30, 10);
+    add("inside where two obstacles overlap", by_edge(sq, 0, 0.5, -5), {sq, bar});
+    add("on an edge inside another obstacle", by_edge(sq, 0, 0.45, 0), {sq, bar});
+    add("on an edge of one obstacle inside another", by_edge(bar, 1, 0.5, 0), {sq, bar});
+    add("1e-4 outside both overlapping obstacles", by_edge(sq, 0, 0.75, 1e-4), {sq, bar});
+  }
+  {
+    // The square with a point rounded onto the middle of every edge and every corner repeated.
+    Outline dotted;
+    for (int k = 0; k < 4; ++k) {
+      dotted.push_back(sq[static_cast<std::size_t>(k)]);
+      dotted.push_back(sq[static_cast<std::size_t>(k)]);
+      dotted.push_back(by_edge(sq, k, 0.5, 0));
+    }
+    add("on a point of an edge's collinear points", dotted[2], {dotted});
+    add("on a repeated point", dotted[3], {dotted});
+    add("1e-4 outside an edge of collinear and repeated points", by_edge(sq, 2, 0.5, 1e-4), {dotted});
+  }
+  {
+    // A slanted wall as an outline of no area, there and back.
+    const glm::vec2 a(-60, -20), b(70, 45);
+    const Outline wall{a, b, a};
+    const glm::dvec2 e = glm::dvec2(b) - glm::dvec2(a);
+    const glm::dvec2 n = glm::dvec2(-e.y, e.x) / std::hypot(e.x, e.y);
+    auto on_wall = [&](double t, double off) {
+      const glm::dvec2 p = glm::dvec2(a) + t * e + off * n;
+      return glm::vec2(static_cast<float>(p.x), static_cast<float>(p.y));
+    };
+    add("on a wall of no area", on_wall(0.37, 0), {wall});
+    add("1e-4 off a wall of no area", on_wall(0.37, 1e-4), {wall});
+    add("on the end of a wall of no area", b, {wall});
+    add("on the extension of a wall of no area", on_wall(1.2, 0), {wall});
+    add("beside a wall of no area and a square", on_wall(0.8, -3), {wall, sq});
+  }
+  // Walls in the light that start at a point far beyond the disc: 10⁸ radii away, or 10²⁸.
+  t.push_back({"a wall from a point 1e10 away", {0, 0}, 100, {{{20, 1e10f}, {20, -50}, {60, -50}}}});
+  t.push_back({"a slanted wall from a point 1e12 away", {3.3f, -1.7f}, 100, {{{7.3e12f, -2.9e12f}, {-30, 40}, {-40, 60}}}});
+  t.push_back({"a slanted wall from a point 1e30 away", {3.3f, -1.7f}, 100, {{{7.3e29f, -2.9e29f}, {-30, 40}, {-40, 60}}}});
+  t.push_back({"walls from far points, the light on one of them", {5, 5}, 100,
+               {{{-3e9f, -1e9f}, {45, -90}, {40, -60}}, {{1e12f, -2e11f}, {5, 5}, {-40, 30}}}});
+  return t;
+}
+
 void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 class ShadowMeshScenes : public ::testing::TestWithParam<Scene> {};
@@ -592,6 +708,40 @@ INSTANTIATE_TEST_SUITE_P(Table, ShadowMeshScenes, ::testing::ValuesIn(scene_tabl
                            for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+INSTANTIATE_TEST_SUITE_P(LightPositions, ShadowMeshScenes, ::testing::ValuesIn(light_position_table()),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                           std::string name;
+                           for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// Lights on, a hair from and well off every edge and vertex of the turned square, in and out,
+// and along the edges' extensions: the mesh's area is the reference's for every one of them.
+TEST(ShadowMesh, LightsOnAndNearAnOutlineLightWhatTheySee) {
+  const Outline sq = turned_square();
+  std::vector<glm::vec2> lights;
+  const double offsets[] = {0, 1e-6, -1e-6, 4e-6, -4e-6, 3e-5, -3e-5, 1e-4, -1e-4, 1e-3, -1e-3, 1e-2, -1e-2};
+  for (int k = 0; k < 4; ++k) {
+    for (const double t : {0.0, 1e-5, 1e-3, 0.1, 0.25, 0.5, 0.77, 0.999, 1 - 1e-5}) {
+      for (const double out : offsets) lights.push_back(by_edge(sq, k, t, out));
+    }
+    for (const double away : offsets) lights.push_back(by_vertex(sq, k, away));
+    for (const double past : {1e-6, 1e-4, 1e-2, 0.3}) {
+      for (const double out : {0.0, 4e-6, -1e-4}) {
+        lights.push_back(by_edge(sq, k, 1 + past, out));
+        lights.push_back(by_edge(sq, k, -past, out));
+      }
+    }
+  }
+  ShadowMeshBuilder builder;
+  ShadowMesh mesh;
+  for (const glm::vec2 light : lights) {
+    const Scene s{"light at " + describe(light), light, 200, {sq}};
+    builder.build(s.light, s.radius, s.obstacles, mesh);
+    expect_area_of_what_the_light_sees(s, area_of(mesh));
+  }
+}
 
 TEST(ShadowMesh, NothingToReachGivesAnEmptyMesh) {
   const float inf = std::numeric_limits<float>::infinity();
