@@ -37,6 +37,9 @@ constexpr std::size_t kReservedPiecesPerEdge = 4;
 // A point whose squared distance from the light is below this share of r² is well inside the
 // disc: clipping an edge between two such points to the disc would give it back exactly as it is.
 constexpr double kInsideShare = 1 - 1e-9;
+// A light no farther from an edge than this share of the sizes of its coordinates and the edge's
+// (the public header's rule) is on that edge.
+constexpr double kOnOutline = std::numeric_limits<float>::epsilon();
 // Two depths along a ray closer than this (relative) are a tie: the edges meet there.
 constexpr double kSameDepthRelative = 1e-10;
 // A cross product a·b − c·d smaller than this share of |a·b| + |c·d| has lost too many digits to
@@ -87,6 +90,8 @@ double length_of(double x, double y) { return std::sqrt(x * x + y * y); }
 
 bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+double size_of(glm::vec2 p) { return std::max(std::abs(p.x), std::abs(p.y)); }
+
 // The sweep key of a direction (x, y) ≠ 0: a pseudo-angle in [−2, 2] that grows with atan2(y, x)
 // over (−π, π] (the −x ray itself is at 2), for one division instead of an atan2. The sweep takes
 // only the order and the equality of rays from keys; angles are worked out at the end.
@@ -127,6 +132,7 @@ ShadowMeshSummary ShadowMeshSweep::build(glm::vec2 light, float radius, const Ou
   summary.light_valid = true;
   light_x_ = light.x;
   light_y_ = light.y;
+  light_size_ = size_of(light);
   radius_ = radius;
   inner_radius2_ = kInsideShare * radius_ * radius_;
 
@@ -190,6 +196,9 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   reach_.reserve(reach_.size() + n);
   pieces_.reserve(pieces_.size() + 2 * n);
   ray_points_.reserve(ray_points_.size() + 3 * n);
+  // No edge of this outline is within this of the light when the light is on it (the rule's
+  // tolerance with the largest coordinates of the outline): a cheap first test.
+  const double on_reach = kOnOutline * (light_size_ + std::max(size_of(lo), size_of(hi)));
 
   // Every point ends two edges: what they share there is worked out once, for a point well
   // inside the disc (neither edge is clipped there).
@@ -198,6 +207,7 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
     Corner& c = corners[i];
     c.x = outline[i].x - light_x_, c.y = outline[i].y - light_y_;
     c.length2 = c.x * c.x + c.y * c.y;
+    c.size = size_of(outline[i]);
     c.inside = c.length2 < inner_radius2_;
     if (c.inside) {
       c.key = direction_key(c.x, c.y);
@@ -207,6 +217,11 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   for (std::size_t i = 0; i < n; ++i) {
     const Corner& a = corners[i];
     const Corner& b = corners[i + 1 < n ? i + 1 : 0];
+    // An edge whose bounds come within on_reach of the light may pass through it.
+    if (std::min(a.x, b.x) <= on_reach && std::max(a.x, b.x) >= -on_reach && std::min(a.y, b.y) <= on_reach &&
+        std::max(a.y, b.y) >= -on_reach && light_on(a, b)) {
+      continue;
+    }
     if (!(a.inside && b.inside)) {
       add_clipped_edge(a, b);
       continue;
@@ -220,6 +235,26 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   }
 }
 
+bool ShadowMeshSweep::light_on(const Corner& a, const Corner& b) const {
+  const double ex = b.x - a.x, ey = b.y - a.y;
+  const double length = length_of(ex, ey);
+  if (!(length > 0)) return a.length2 <= std::pow(kOnOutline * (light_size_ + a.size), 2);
+  // Where the edge's point nearest to the light lies, as shares of the edge from a (s) and
+  // from b (s_b = 1 − s), each from its own end, so that neither is lost next to a far one.
+  const double s = -(a.x * ex + a.y * ey) / (length * length), s_b = (b.x * ex + b.y * ey) / (length * length);
+  double distance2, from_a, from_b;
+  if (!(s > 0)) {
+    distance2 = a.length2, from_a = 0, from_b = 1;
+  } else if (!(s_b > 0)) {
+    distance2 = b.length2, from_a = 1, from_b = 0;
+  } else {
+    const double h = cross_accurate(a.x, a.y, b.x, b.y) / length;
+    distance2 = h * h, from_a = s, from_b = s_b;
+  }
+  const double tolerance = kOnOutline * (light_size_ + from_b * a.size + from_a * b.size);
+  return distance2 <= tolerance * tolerance;
+}
+
 void ShadowMeshSweep::add_clipped_edge(const Corner& a, const Corner& b) {
   // Clip to the disc along the line from the foot of the perpendicular from the light: points
   // f + w·u, u the unit direction, |w| up to half the chord. The foot's distance h comes from a
@@ -230,7 +265,8 @@ void ShadowMeshSweep::add_clipped_edge(const Corner& a, const Corner& b) {
   const double length = length_of(dx, dy);
   if (!(length > 0)) return;  // zero-length
   const double ux = dx / length, uy = dy / length;
-  const double h = cross_accurate(a.x, a.y, b.x, b.y) / length;  // cross(foot, u)
+  // The foot's signed distance, cross(foot, u).
+  const double h = cross_accurate(a.x, a.y, b.x, b.y) / length;
   if (!(std::abs(h) < radius_)) return;  // the line misses the disc or only grazes it
   const double half = std::sqrt((radius_ - std::abs(h)) * (radius_ + std::abs(h)));
   const double a_along = a.x * ux + a.y * uy, b_along = b.x * ux + b.y * uy;
@@ -260,9 +296,9 @@ inline int ShadowMeshSweep::add_ray(double x, double y) {
   return static_cast<int>(ray_points_.size() - 1);
 }
 
-inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2,
-                                        double q_length2, double p_key, double q_key, int p_ray, int q_ray,
-                                        double ox, double oy, double dx, double dy) {
+inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2, double q_length2,
+                                      double p_key, double q_key, int p_ray, int q_ray, double ox, double oy, double dx,
+                                      double dy) {
   // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
   // that ends there ends at 2, and one that passes it is cut in two.
   if (p_key == 2) p_key = -2;

@@ -77,9 +77,12 @@ struct Scene {
 
 double orient(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
-// The sign of orient(a, b, c) in long double, taken at whichever of the three points keeps the
-// products smallest: with a point 10³⁰ away, orient at that point loses every digit.
+// The sign of orient(a, b, c): in double where its error bound (Shewchuk's) allows, else in
+// long double taken at whichever of the three points keeps the products smallest (with a point
+// 10³⁰ away, orient at that point loses every digit).
 int orientation(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
+  const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x), det = left - right;
+  if (std::abs(det) > 3.3306690738754716e-16 * (std::abs(left) + std::abs(right))) return det > 0 ? 1 : -1;
   using Real = long double;
   Real best = 0, best_size = std::numeric_limits<Real>::infinity();
   const glm::dvec2 turns[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
@@ -94,7 +97,8 @@ int orientation(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
 
 // From the end nearer to p, so that a far end costs no precision.
 double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
-  if (std::hypot(p.x - b.x, p.y - b.y) < std::hypot(p.x - a.x, p.y - a.y)) std::swap(a, b);
+  auto length2 = [](glm::dvec2 v) { return v.x * v.x + v.y * v.y; };
+  if (length2(p - b) < length2(p - a)) std::swap(a, b);
   const glm::dvec2 ab = b - a;
   const double len2 = ab.x * ab.x + ab.y * ab.y;
   const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
@@ -110,12 +114,41 @@ struct Segment {
   glm::dvec2 a, b;
 };
 
-// The edges that block, by the rules of the header: those of outlines of 3 points or more.
+// The header's rule, in long double: the light is on the edge a–b when it is no farther from it
+// than FLT_EPSILON·(‖light‖∞ + (1 − s)·‖a‖∞ + s·‖b‖∞), s placing the edge's nearest point. The
+// nearest point is found from the nearer end, so that a far end costs no precision.
+bool light_on_edge(glm::vec2 light, glm::vec2 a, glm::vec2 b) {
+  using Real = long double;
+  const Real lx = light.x, ly = light.y;
+  const Real ax = a.x - lx, ay = a.y - ly, bx = b.x - lx, by = b.y - ly;
+  const Real ex = Real(b.x) - a.x, ey = Real(b.y) - a.y;
+  const Real ee = ex * ex + ey * ey;
+  Real s = 0, distance = std::hypot(ax, ay);
+  if (ee > 0) {
+    const Real from_a = -(ax * ex + ay * ey) / ee, from_b = (bx * ex + by * ey) / ee;  // s and 1 − s
+    if (from_b <= 0) {
+      s = 1, distance = std::hypot(bx, by);
+    } else if (from_a > 0 && from_a <= from_b) {
+      s = from_a, distance = std::hypot(ax + from_a * ex, ay + from_a * ey);
+    } else if (from_a > 0) {
+      s = 1 - from_b, distance = std::hypot(bx - from_b * ex, by - from_b * ey);
+    }
+  }
+  auto norm = [](glm::vec2 p) { return Real(std::max(std::abs(p.x), std::abs(p.y))); };
+  const Real tolerance = std::numeric_limits<float>::epsilon() * (norm(light) + (1 - s) * norm(a) + s * norm(b));
+  return distance <= tolerance;
+}
+
+// The edges that block, by the rules of the header: those of outlines of 3 points or more, but
+// for the edges the light is on.
 std::vector<Segment> blocking_edges(const Scene& s) {
   std::vector<Segment> edges;
   for (const Outline& o : s.obstacles) {
     if (o.size() < 3 || !finite_outline(o)) continue;
-    for (std::size_t i = 0; i < o.size(); ++i) edges.push_back({o[i], o[(i + 1) % o.size()]});
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      const glm::vec2 a = o[i], b = o[(i + 1) % o.size()];
+      if (!light_on_edge(s.light, a, b)) edges.push_back({a, b});
+    }
   }
   return edges;
 }
@@ -599,8 +632,8 @@ glm::vec2 by_vertex(const Outline& o, int k, double away) {
 }
 
 // The cases of where a light can be about an outline, each checked point by point and by area
-// against the reference. The square's coordinates are under 58, where floats are at most 3.8·10⁻⁶
-// apart: 4·10⁻⁶ is a float step or so off an edge, 10⁻⁴ some thirty.
+// against the reference. The square's tolerance for "on" is about 1.3·10⁻⁵ (its coordinates are
+// under 58): 4·10⁻⁶ is within rounding of an edge, 10⁻⁴ is well off it.
 std::vector<Scene> light_position_table() {
   const Outline sq = turned_square();
   const float r = 200;
@@ -608,10 +641,10 @@ std::vector<Scene> light_position_table() {
   auto add = [&](const std::string& name, glm::vec2 light, std::vector<Outline> obstacles) {
     t.push_back({name, light, r, std::move(obstacles)});
   };
-  // On and about an edge: on it, a float step or so off it, well off it, on either side.
+  // On and about an edge: on it, within rounding of it on either side, off it on either side.
   add("on the middle of a slanted edge", by_edge(sq, 0, 0.5, 0), {sq});
-  add("4e-6 outside a slanted edge", by_edge(sq, 0, 0.5, 4e-6), {sq});
-  add("4e-6 inside a slanted edge", by_edge(sq, 0, 0.5, -4e-6), {sq});
+  add("within rounding outside a slanted edge", by_edge(sq, 0, 0.5, 4e-6), {sq});
+  add("within rounding inside a slanted edge", by_edge(sq, 0, 0.5, -4e-6), {sq});
   add("1e-6 outside a slanted edge", by_edge(sq, 1, 0.5, 1e-6), {sq});
   add("1e-4 outside a slanted edge", by_edge(sq, 0, 0.5, 1e-4), {sq});
   add("1e-4 outside a slanted edge near its end", by_edge(sq, 2, 0.999, 1e-4), {sq});
@@ -620,7 +653,7 @@ std::vector<Scene> light_position_table() {
   add("1e-3 inside a slanted edge near its end", by_edge(sq, 1, 0.01, -1e-3), {sq});
   // On and about a vertex.
   add("on a vertex", sq[1], {sq});
-  add("4e-6 outside a vertex", by_vertex(sq, 2, 4e-6), {sq});
+  add("within rounding outside a vertex", by_vertex(sq, 2, 4e-6), {sq});
   add("1e-4 outside a vertex", by_vertex(sq, 2, 1e-4), {sq});
   add("1e-4 inside a vertex", by_vertex(sq, 3, -1e-4), {sq});
   // On the extension of an edge, past its end: the edge is seen edge-on, or nearly.
@@ -634,7 +667,7 @@ std::vector<Scene> light_position_table() {
     for (glm::vec2& p : other) p += shift;
     other[0] = sq[2];
     add("on a vertex two obstacles share", sq[2], {sq, other});
-    add("4e-6 off a vertex two obstacles share", by_vertex(sq, 2, 4e-6), {sq, other});
+    add("within rounding of a vertex two obstacles share", by_vertex(sq, 2, 4e-6), {sq, other});
     add("1e-4 off a vertex two obstacles share, between them", by_vertex(sq, 2, 1e-4), {sq, other});
   }
   {
@@ -643,7 +676,7 @@ std::vector<Scene> light_position_table() {
     const glm::vec2 outward = glm::vec2(b.y - a.y, a.x - b.x) / 100.0f;
     const Outline neighbour{b, a, a + 60.0f * outward, b + 60.0f * outward};
     add("on an edge two obstacles share", by_edge(sq, 1, 0.5, 0), {sq, neighbour});
-    add("4e-6 off an edge two obstacles share", by_edge(sq, 1, 0.4, 4e-6), {sq, neighbour});
+    add("within rounding of an edge two obstacles share", by_edge(sq, 1, 0.4, 4e-6), {sq, neighbour});
     add("1e-4 into one of two obstacles sharing an edge", by_edge(sq, 1, 0.6, 1e-4), {sq, neighbour});
   }
   {
@@ -740,6 +773,33 @@ TEST(ShadowMesh, LightsOnAndNearAnOutlineLightWhatTheySee) {
     const Scene s{"light at " + describe(light), light, 200, {sq}};
     builder.build(s.light, s.radius, s.obstacles, mesh);
     expect_area_of_what_the_light_sees(s, area_of(mesh));
+  }
+}
+
+// A light dragged along a wall of the turned square (its float position a few 10⁻⁶ to either
+// side of the wall's line) stays on it: it lights the half of the disc outside the wall's line
+// and the whole square, 100 × 100. Beyond rounding (5·10⁻⁵, some four times the tolerance) it
+// is on one side: the half disc alone outside, the square alone inside.
+TEST(ShadowMesh, LightOnAWallLightsBothSidesWhereverRoundingPutsIt) {
+  const Outline sq = turned_square();
+  const float r = 200;
+  const double step = arc_step_angle(r);
+  const double n = std::ceil(kPi / step - 1e-9);
+  const double half_disc = 0.5 * r * r * n * std::sin(kPi / n), square = 100.0 * 100.0;
+  struct Offset {
+    double out, area;
+  } offsets[] = {{0, half_disc + square}, {5e-6, half_disc + square}, {-5e-6, half_disc + square},
+                 {5e-5, half_disc}, {-5e-5, square}};
+  ShadowMeshBuilder builder;
+  ShadowMesh mesh;
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 3; i < 48; ++i) {  // off the ends, where a light off the line sees past the corners
+      for (const Offset& o : offsets) {
+        const glm::vec2 light = by_edge(sq, k, i / 50.0, o.out);
+        builder.build(light, r, std::vector<Outline>{sq}, mesh);
+        EXPECT_NEAR(area_of(mesh), o.area, 0.5) << "edge " << k << " at " << i / 50.0 << ", " << o.out << " out";
+      }
+    }
   }
 }
 

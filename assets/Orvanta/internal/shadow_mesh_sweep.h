@@ -2,20 +2,21 @@
 // behind ShadowMeshBuilder, with the scratch buffers it keeps between builds. What the mesh is,
 // and what a build allocates, is the public header's contract (shadow_geometry.h); this is how.
 //
-// Outlines whose bounds miss the disc are skipped whole, the other edges are clipped to the disc
-// (those wholly outside it skipped). Clipping works from the foot of the perpendicular from the
-// light, whose distance comes from the outline's own points, so an end however far away costs no
-// precision. Edges hidden all along their angle behind nearer ones are then left out, as they can
-// be nowhere in the envelope: the circle of directions is cut into bins, each edge bounds the depth
-// of the bins it spans whole by its far end, and an edge whose nearest point lies beyond the bound
-// of every bin it touches is dropped (a linear pass, for scenes of a few dozen edges or more; an
-// edge across the −x ray counts as its two sides). The rest are sorted by the angle at which they
-// start as seen from the light, and their lower envelope — the nearest edge along each ray — is
-// built by merging envelopes pairwise, bottom-up; each merge is one angular sweep over both
-// envelopes, splitting an interval where two edges cross. The sweep orders rays by a pseudo-angle
-// (one division, no trigonometry); angles are taken only for the rays of the finished envelope.
-// O(n log n) for n edges in reach (the envelope of crossing edges stays near-linear). The fan is
-// then emitted from the envelope, with the gaps between edges filled by arcs of the disc.
+// Outlines whose bounds miss the disc are skipped whole, the edges the light is on are left out,
+// and the other edges are clipped to the disc (those wholly outside it skipped). Clipping works
+// from the foot of the perpendicular from the light, whose distance comes from the outline's own
+// points, so an end however far away costs no precision. Edges hidden all along their angle behind
+// nearer ones are then left out, as they can be nowhere in the envelope: the circle of directions
+// is cut into bins, each edge bounds the depth of the bins it spans whole by its far end, and an
+// edge whose nearest point lies beyond the bound of every bin it touches is dropped (a linear pass,
+// for scenes of a few dozen edges or more; an edge across the −x ray counts as its two sides). The
+// rest are sorted by the angle at which they start as seen from the light, and their lower envelope
+// — the nearest edge along each ray — is built by merging envelopes pairwise, bottom-up; each merge
+// is one angular sweep over both envelopes, splitting an interval where two edges cross. The sweep
+// orders rays by a pseudo-angle (one division, no trigonometry); angles are taken only for the rays
+// of the finished envelope. O(n log n) for n edges in reach (the envelope of crossing edges stays
+// near-linear). The fan is then emitted from the envelope, with the gaps between edges filled by
+// arcs of the disc.
 //
 // Depths are compared along a ray as the share of the point the ray was made from (an outline
 // point, a clipped end, a crossing), from cross products that keep their precision where an
@@ -138,12 +139,15 @@ class ShadowMeshSweep {
   struct Corner {
     double x, y;
     double length2;
+    double size;     // the larger magnitude of the point's own coordinates (not the light's)
     double key = 0;  // this and the ray: only when inside
     int ray = -1;
     bool inside = false;
   };
 
   void add_outline(std::span<const glm::vec2> outline);
+  // Whether the light is on the edge a–b, by the public header's rule.
+  bool light_on(const Corner& a, const Corner& b) const;
   void add_clipped_edge(const Corner& a, const Corner& b);
   // Keeps the edge p–q (relative to the light, counter-clockwise as seen from it) on the line
   // through o with direction d, and its pieces.
@@ -163,6 +167,7 @@ class ShadowMeshSweep {
 
   // This build's light.
   double light_x_ = 0, light_y_ = 0, radius_ = 0;
+  double light_size_ = 0;     // the larger magnitude of the light's coordinates
   double inner_radius2_ = 0;  // nearer than this (squared), a point is well inside the disc
   int outlines_ignored_ = 0;
 
