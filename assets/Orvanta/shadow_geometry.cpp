@@ -76,13 +76,19 @@ inline double product_error(double a, double b, double p) {
   return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
 }
 
+// p − q with the rounding of the products p = ax·by and q = ay·bx added back. Out of line: it is
+// seldom needed, and the sweep's inner loop stays small without it.
+[[gnu::noinline, gnu::cold]] double cross_corrected(double ax, double ay, double bx, double by, double p, double q) {
+  // p − q is exact here (the two are within a factor of 2 of each other).
+  return (p - q) + (product_error(ax, by, p) - product_error(ay, bx, q));
+}
+
 // cross(a, b) to a few units in the last place even where its products nearly cancel (an edge
 // seen almost edge-on, a ray grazing an edge): there the products' rounding is added back.
 inline double cross_accurate(double ax, double ay, double bx, double by) {
   const double p = ax * by, q = ay * bx, c = p - q;
-  if (std::abs(c) >= kCancellation * (std::abs(p) + std::abs(q))) return c;
-  // p − q is exact here (the two are within a factor of 2 of each other).
-  return c + (product_error(ax, by, p) - product_error(ay, bx, q));
+  if (std::abs(c) >= kCancellation * (std::abs(p) + std::abs(q))) [[likely]] return c;
+  return cross_corrected(ax, ay, bx, by, p, q);
 }
 
 // Lengths of float-range vectors in double: no overflow to guard against, so no std::hypot.
@@ -196,9 +202,10 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   reach_.reserve(reach_.size() + n);
   pieces_.reserve(pieces_.size() + 2 * n);
   ray_points_.reserve(ray_points_.size() + 3 * n);
-  // No edge of this outline is within this of the light when the light is on it (the rule's
-  // tolerance with the largest coordinates of the outline): a cheap first test.
+  // The rule's tolerance with the outline's largest coordinates: an edge the light is on comes
+  // within this of it. Few outlines' bounds do, and only their edges are tested.
   const double on_reach = kOnOutline * (light_size_ + std::max(size_of(lo), size_of(hi)));
+  const bool near_light = gap_x <= on_reach && gap_y <= on_reach;
 
   // Every point ends two edges: what they share there is worked out once, for a point well
   // inside the disc (neither edge is clipped there).
@@ -207,7 +214,7 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
     Corner& c = corners[i];
     c.x = outline[i].x - light_x_, c.y = outline[i].y - light_y_;
     c.length2 = c.x * c.x + c.y * c.y;
-    c.size = size_of(outline[i]);
+    if (near_light) c.size = size_of(outline[i]);
     c.inside = c.length2 < inner_radius2_;
     if (c.inside) {
       c.key = direction_key(c.x, c.y);
@@ -217,9 +224,8 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   for (std::size_t i = 0; i < n; ++i) {
     const Corner& a = corners[i];
     const Corner& b = corners[i + 1 < n ? i + 1 : 0];
-    // An edge whose bounds come within on_reach of the light may pass through it.
-    if (std::min(a.x, b.x) <= on_reach && std::max(a.x, b.x) >= -on_reach && std::min(a.y, b.y) <= on_reach &&
-        std::max(a.y, b.y) >= -on_reach && light_on(a, b)) {
+    if (near_light && std::min(a.x, b.x) <= on_reach && std::max(a.x, b.x) >= -on_reach &&
+        std::min(a.y, b.y) <= on_reach && std::max(a.y, b.y) >= -on_reach && light_on(a, b)) {
       continue;
     }
     if (!(a.inside && b.inside)) {
@@ -231,14 +237,17 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
     if (edge_on(c, a.length2, b.length2)) continue;
     const Corner& p = c < 0 ? b : a;
     const Corner& q = c < 0 ? a : b;
-    add_edge(p.x, p.y, q.x, q.y, p.length2, q.length2, p.key, q.key, p.ray, q.ray, p.x, p.y, q.x - p.x, q.y - p.y);
+    add_edge(p.x, p.y, q.x, q.y, p.length2, q.length2, p.key, q.key, p.ray, q.ray, false);
   }
 }
 
 bool ShadowMeshSweep::light_on(const Corner& a, const Corner& b) const {
   const double ex = b.x - a.x, ey = b.y - a.y;
   const double length = length_of(ex, ey);
-  if (!(length > 0)) return a.length2 <= std::pow(kOnOutline * (light_size_ + a.size), 2);
+  if (!(length > 0)) {
+    const double tolerance = kOnOutline * (light_size_ + a.size);
+    return a.length2 <= tolerance * tolerance;
+  }
   // Where the edge's point nearest to the light lies, as shares of the edge from a (s) and
   // from b (s_b = 1 − s), each from its own end, so that neither is lost next to a far one.
   const double s = -(a.x * ex + a.y * ey) / (length * length), s_b = (b.x * ex + b.y * ey) / (length * length);
@@ -283,11 +292,11 @@ void ShadowMeshSweep::add_clipped_edge(const Corner& a, const Corner& b) {
   const double p_key = direction_key(px, py), q_key = direction_key(qx, qy);
   const int p_ray = add_ray(px, py), q_ray = add_ray(qx, qy);
   // The line through an outline point where one is kept, so that it passes through it exactly.
-  const double ox = b_kept && !a_kept ? qx : px, oy = b_kept && !a_kept ? qy : py;
+  const bool through_b = b_kept && !a_kept;
   if (c < 0) {
-    add_edge(qx, qy, px, py, q_length2, p_length2, q_key, p_key, q_ray, p_ray, ox, oy, -dx, -dy);
+    add_edge(qx, qy, px, py, q_length2, p_length2, q_key, p_key, q_ray, p_ray, !through_b);
   } else {
-    add_edge(px, py, qx, qy, p_length2, q_length2, p_key, q_key, p_ray, q_ray, ox, oy, dx, dy);
+    add_edge(px, py, qx, qy, p_length2, q_length2, p_key, q_key, p_ray, q_ray, through_b);
   }
 }
 
@@ -296,14 +305,16 @@ inline int ShadowMeshSweep::add_ray(double x, double y) {
   return static_cast<int>(ray_points_.size() - 1);
 }
 
-inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2, double q_length2,
-                                      double p_key, double q_key, int p_ray, int q_ray, double ox, double oy, double dx,
-                                      double dy) {
+inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2,
+                                      double q_length2, double p_key, double q_key, int p_ray, int q_ray,
+                                      bool through_q) {
   // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
   // that ends there ends at 2, and one that passes it is cut in two.
   if (p_key == 2) p_key = -2;
   if (q_key == -2) q_key = 2;
   const int index = static_cast<int>(edges_.size());
+  const double dx = qx - px, dy = qy - py;
+  const double ox = through_q ? qx : px, oy = through_q ? qy : py;
   const double area = cross_accurate(ox, oy, dx, dy);
   edges_.push_back({ox, oy, dx, dy, area});
   // Its nearest point: an end, or the foot of the perpendicular from the light.

@@ -94,8 +94,7 @@ class ShadowMeshSweep {
 
   // The line of an edge in reach, relative to the light, oriented counter-clockwise as seen
   // from it: cross(origin, direction) > 0. The origin is one of the edge's outline points where
-  // one lies in the disc (so the line passes through it exactly), else its first clipped end;
-  // the direction is the outline's, end to end.
+  // one lies in the disc (so the line passes through it exactly), else its first clipped end.
   struct Edge {
     double ox, oy;  // a point of the line
     double dx, dy;  // its direction
@@ -139,7 +138,7 @@ class ShadowMeshSweep {
   struct Corner {
     double x, y;
     double length2;
-    double size;     // the larger magnitude of the point's own coordinates (not the light's)
+    double size;     // the larger magnitude of its own coordinates (set near the light only)
     double key = 0;  // this and the ray: only when inside
     int ray = -1;
     bool inside = false;
@@ -149,10 +148,10 @@ class ShadowMeshSweep {
   // Whether the light is on the edge a–b, by the public header's rule.
   bool light_on(const Corner& a, const Corner& b) const;
   void add_clipped_edge(const Corner& a, const Corner& b);
-  // Keeps the edge p–q (relative to the light, counter-clockwise as seen from it) on the line
-  // through o with direction d, and its pieces.
+  // Keeps the edge p–q (relative to the light, counter-clockwise as seen from it) and its pieces,
+  // its line taken through q or p (through the end that is an outline point, where one is).
   void add_edge(double px, double py, double qx, double qy, double p_length2, double q_length2, double p_key,
-                double q_key, int p_ray, int q_ray, double ox, double oy, double dx, double dy);
+                double q_key, int p_ray, int q_ray, bool through_q);
   int add_ray(double x, double y);
   void drop_hidden_pieces();
   void build_envelope();
