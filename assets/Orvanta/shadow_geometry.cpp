@@ -28,17 +28,23 @@ constexpr double kEdgeOnRelative = 1e-12;
 constexpr double kSameDistanceRelative = 1e-6;
 // Lines closer than this (relative, as above) at both ends of a span are one line.
 constexpr double kCollinearRelative = 1e-6;
-// A triangle no higher than this, relative to the size of the scene's coordinates (and the
-// radius), is dropped: it is flat to float precision, or was turned over by rounding to float.
-constexpr double kMinRelativeHeight = 1.2e-7;
+// Float precision relative to the size of the scene's coordinates (and the radius): a triangle
+// of less area than the square of it is nothing to draw.
+constexpr double kFloatCell = 1.2e-7;
 // Room reserved per edge for the envelope and the fan: the envelope of crossing edges has more
 // pieces than edges, though rarely more than a few times as many.
 constexpr std::size_t kReservedPiecesPerEdge = 4;
 // A point whose squared distance from the light is below this share of r² is well inside the
 // disc: clipping an edge between two such points to the disc would give it back exactly as it is.
 constexpr double kInsideShare = 1 - 1e-9;
-// A ray table entry whose direction is not worked out yet (a unit direction's cosine is ≤ 1).
-constexpr double kNoDirection = 2;
+// A light no farther from an edge than this share of the sizes of its coordinates and the edge's
+// (the public header's rule) is on that edge.
+constexpr double kOnOutline = std::numeric_limits<float>::epsilon();
+// Two depths along a ray closer than this (relative) are a tie: the edges meet there.
+constexpr double kSameDepthRelative = 1e-10;
+// A cross product a·b − c·d smaller than this share of |a·b| + |c·d| has lost too many digits to
+// cancellation (beyond 10⁻¹³ of itself) and is worked out again with the products' rounding.
+constexpr double kCancellation = 1e-3;
 
 // Hiding pieces before the merge. The key range is cut into bins; a piece bounds the depth of
 // every bin it spans whole by its far end (along any ray there, it is no farther than that), and
@@ -61,10 +67,36 @@ constexpr double kKeyGuard = 1e-12;
 
 double cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
+// The rounding error of the product p = a·b, exactly (Dekker's split: no fused multiply-add,
+// which the web build lacks).
+inline double product_error(double a, double b, double p) {
+  constexpr double kSplit = 134217729.0;  // 2²⁷ + 1
+  const double ta = kSplit * a, a_high = ta - (ta - a), a_low = a - a_high;
+  const double tb = kSplit * b, b_high = tb - (tb - b), b_low = b - b_high;
+  return ((a_high * b_high - p) + a_high * b_low + a_low * b_high) + a_low * b_low;
+}
+
+// p − q with the rounding of the products p = ax·by and q = ay·bx added back. Out of line: it is
+// seldom needed, and the sweep's inner loop stays small without it.
+[[gnu::noinline, gnu::cold]] double cross_corrected(double ax, double ay, double bx, double by, double p, double q) {
+  // p − q is exact here (the two are within a factor of 2 of each other).
+  return (p - q) + (product_error(ax, by, p) - product_error(ay, bx, q));
+}
+
+// cross(a, b) to a few units in the last place even where its products nearly cancel (an edge
+// seen almost edge-on, a ray grazing an edge): there the products' rounding is added back.
+inline double cross_accurate(double ax, double ay, double bx, double by) {
+  const double p = ax * by, q = ay * bx, c = p - q;
+  if (std::abs(c) >= kCancellation * (std::abs(p) + std::abs(q))) [[likely]] return c;
+  return cross_corrected(ax, ay, bx, by, p, q);
+}
+
 // Lengths of float-range vectors in double: no overflow to guard against, so no std::hypot.
 double length_of(double x, double y) { return std::sqrt(x * x + y * y); }
 
 bool finite(glm::vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+double size_of(glm::vec2 p) { return std::max(std::abs(p.x), std::abs(p.y)); }
 
 // The sweep key of a direction (x, y) ≠ 0: a pseudo-angle in [−2, 2] that grows with atan2(y, x)
 // over (−π, π] (the −x ray itself is at 2), for one division instead of an atan2. The sweep takes
@@ -106,6 +138,7 @@ ShadowMeshSummary ShadowMeshSweep::build(glm::vec2 light, float radius, const Ou
   summary.light_valid = true;
   light_x_ = light.x;
   light_y_ = light.y;
+  light_size_ = size_of(light);
   radius_ = radius;
   inner_radius2_ = kInsideShare * radius_ * radius_;
 
@@ -116,14 +149,12 @@ ShadowMeshSummary ShadowMeshSweep::build(glm::vec2 light, float radius, const Ou
   edges_.clear();
   reach_.clear();
   pieces_.clear();
-  directions_.clear();
   ray_points_.clear();
   edges_.reserve(point_count);
   reach_.reserve(point_count);
   pieces_.reserve(envelope_room);
   merged_.reserve(envelope_room);
   // The −x ray twice, a ray per outline point and per clipped end, and the crossings.
-  directions_.reserve(2 + 3 * point_count + envelope_room);
   ray_points_.reserve(2 + 3 * point_count + envelope_room);
   depth_bounds_.reserve(std::min(kMaxBins, std::bit_floor(2 * kBinsForEachPiece * point_count)) + 1);
   corners_.reserve(point_count);
@@ -133,20 +164,12 @@ ShadowMeshSummary ShadowMeshSweep::build(glm::vec2 light, float radius, const Ou
   rays_.reserve(envelope_room);
 
   // Rays 0 and 1: the −x ray, where the sweep starts (−π) and where it ends (π).
-  for (int k = 0; k < 2; ++k) {
-    directions_.push_back({-1, 0});
-    ray_points_.push_back({-1, 0});
-  }
+  for (int k = 0; k < 2; ++k) ray_points_.push_back({-1, 0});
   outlines_ignored_ = 0;
   for (const auto& outline : outlines) add_outline(std::span<const glm::vec2>(outline));
   summary.outlines_ignored = outlines_ignored_;
   summary.edges_in_reach = static_cast<int>(edges_.size());
   drop_hidden_pieces();
-  // Directions only for the rays of the pieces that are left.
-  for (const Piece& p : pieces_) {
-    set_direction(p.from);
-    set_direction(p.to);
-  }
   build_envelope();
   make_spans();
   emit_fan(mesh);
@@ -178,8 +201,11 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   edges_.reserve(edges_.size() + n);
   reach_.reserve(reach_.size() + n);
   pieces_.reserve(pieces_.size() + 2 * n);
-  directions_.reserve(directions_.size() + 3 * n);
   ray_points_.reserve(ray_points_.size() + 3 * n);
+  // The rule's tolerance with the outline's largest coordinates: an edge the light is on comes
+  // within this of it. Few outlines' bounds do, and only their edges are tested.
+  const double on_reach = kOnOutline * (light_size_ + std::max(size_of(lo), size_of(hi)));
+  const bool near_light = gap_x <= on_reach && gap_y <= on_reach;
 
   // Every point ends two edges: what they share there is worked out once, for a point well
   // inside the disc (neither edge is clipped there).
@@ -188,6 +214,7 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
     Corner& c = corners[i];
     c.x = outline[i].x - light_x_, c.y = outline[i].y - light_y_;
     c.length2 = c.x * c.x + c.y * c.y;
+    if (near_light) c.size = size_of(outline[i]);
     c.inside = c.length2 < inner_radius2_;
     if (c.inside) {
       c.key = direction_key(c.x, c.y);
@@ -197,6 +224,10 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   for (std::size_t i = 0; i < n; ++i) {
     const Corner& a = corners[i];
     const Corner& b = corners[i + 1 < n ? i + 1 : 0];
+    if (near_light && std::min(a.x, b.x) <= on_reach && std::max(a.x, b.x) >= -on_reach &&
+        std::min(a.y, b.y) <= on_reach && std::max(a.y, b.y) >= -on_reach && light_on(a, b)) {
+      continue;
+    }
     if (!(a.inside && b.inside)) {
       add_clipped_edge(a, b);
       continue;
@@ -206,63 +237,94 @@ void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
     if (edge_on(c, a.length2, b.length2)) continue;
     const Corner& p = c < 0 ? b : a;
     const Corner& q = c < 0 ? a : b;
-    add_edge(p.x, p.y, q.x, q.y, p.length2, q.length2, p.key, q.key, p.ray, q.ray);
+    add_edge(p.x, p.y, q.x, q.y, p.length2, q.length2, p.key, q.key, p.ray, q.ray, false);
   }
 }
 
+bool ShadowMeshSweep::light_on(const Corner& a, const Corner& b) const {
+  const double ex = b.x - a.x, ey = b.y - a.y;
+  const double length = length_of(ex, ey);
+  if (!(length > 0)) {
+    const double tolerance = kOnOutline * (light_size_ + a.size);
+    return a.length2 <= tolerance * tolerance;
+  }
+  // Where the edge's point nearest to the light lies, as shares of the edge from a (s) and
+  // from b (s_b = 1 − s), each from its own end, so that neither is lost next to a far one.
+  const double s = -(a.x * ex + a.y * ey) / (length * length), s_b = (b.x * ex + b.y * ey) / (length * length);
+  double distance2, from_a, from_b;
+  if (!(s > 0)) {
+    distance2 = a.length2, from_a = 0, from_b = 1;
+  } else if (!(s_b > 0)) {
+    distance2 = b.length2, from_a = 1, from_b = 0;
+  } else {
+    const double h = cross_accurate(a.x, a.y, b.x, b.y) / length;
+    distance2 = h * h, from_a = s, from_b = s_b;
+  }
+  const double tolerance = kOnOutline * (light_size_ + from_b * a.size + from_a * b.size);
+  return distance2 <= tolerance * tolerance;
+}
+
 void ShadowMeshSweep::add_clipped_edge(const Corner& a, const Corner& b) {
-  // Clip to the disc: a + t·(b − a) with |·|² ≤ r², t in [0, 1]. The disc is convex, so what is
-  // left is one sub-edge, and every point of it lies within the radius.
-  const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
-  const double dx = bx - ax, dy = by - ay;
-  const double dd = dx * dx + dy * dy;
-  if (!(dd > 0)) return;  // zero-length
-  const double ad = ax * dx + ay * dy;
-  const double discriminant = ad * ad - dd * (ax * ax + ay * ay - radius_ * radius_);
-  if (!(discriminant > 0)) return;  // the line misses the disc or only grazes it
-  const double root = std::sqrt(discriminant);
-  const double lo = std::max(0.0, (-ad - root) / dd);
-  const double hi = std::min(1.0, (-ad + root) / dd);
+  // Clip to the disc along the line from the foot of the perpendicular from the light: points
+  // f + w·u, u the unit direction, |w| up to half the chord. The foot's distance h comes from a
+  // cross product of the ends themselves (kept precise), and the ends' places along the line
+  // from dot products, so an end however far away spoils neither: no squares of its distance
+  // are subtracted. The disc is convex, so what is left is one sub-edge in it.
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double length = length_of(dx, dy);
+  if (!(length > 0)) return;  // zero-length
+  const double ux = dx / length, uy = dy / length;
+  // The foot's signed distance, cross(foot, u).
+  const double h = cross_accurate(a.x, a.y, b.x, b.y) / length;
+  if (!(std::abs(h) < radius_)) return;  // the line misses the disc or only grazes it
+  const double half = std::sqrt((radius_ - std::abs(h)) * (radius_ + std::abs(h)));
+  const double a_along = a.x * ux + a.y * uy, b_along = b.x * ux + b.y * uy;
+  const double lo = std::max(a_along, -half), hi = std::min(b_along, half);
   if (!(lo < hi)) return;  // wholly outside the disc
-  const double px = ax + lo * dx, py = ay + lo * dy;
-  const double qx = hi == 1.0 ? bx : ax + hi * dx, qy = hi == 1.0 ? by : ay + hi * dy;
+  const double foot_x = h * uy, foot_y = -h * ux;
+  const bool a_kept = lo == a_along, b_kept = hi == b_along;
+  const double px = a_kept ? a.x : foot_x + lo * ux, py = a_kept ? a.y : foot_y + lo * uy;
+  const double qx = b_kept ? b.x : foot_x + hi * ux, qy = b_kept ? b.y : foot_y + hi * uy;
   const double p_length2 = px * px + py * py, q_length2 = qx * qx + qy * qy;
 
-  const double c = cross(px, py, qx, qy);
+  const double c = (hi - lo) * h;  // cross(p, q)
   if (edge_on(c, p_length2, q_length2)) return;
   const double p_key = direction_key(px, py), q_key = direction_key(qx, qy);
   const int p_ray = add_ray(px, py), q_ray = add_ray(qx, qy);
+  // The line through an outline point where one is kept, so that it passes through it exactly.
+  const bool through_b = b_kept && !a_kept;
   if (c < 0) {
-    add_edge(qx, qy, px, py, q_length2, p_length2, q_key, p_key, q_ray, p_ray);
+    add_edge(qx, qy, px, py, q_length2, p_length2, q_key, p_key, q_ray, p_ray, !through_b);
   } else {
-    add_edge(px, py, qx, qy, p_length2, q_length2, p_key, q_key, p_ray, q_ray);
+    add_edge(px, py, qx, qy, p_length2, q_length2, p_key, q_key, p_ray, q_ray, through_b);
   }
 }
 
 inline int ShadowMeshSweep::add_ray(double x, double y) {
-  directions_.push_back({kNoDirection, 0});
   ray_points_.push_back({x, y});
-  return static_cast<int>(directions_.size() - 1);
+  return static_cast<int>(ray_points_.size() - 1);
 }
 
 inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2,
-                                        double q_length2, double p_key, double q_key, int p_ray, int q_ray) {
+                                      double q_length2, double p_key, double q_key, int p_ray, int q_ray,
+                                      bool through_q) {
   // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
   // that ends there ends at 2, and one that passes it is cut in two.
   if (p_key == 2) p_key = -2;
   if (q_key == -2) q_key = 2;
   const int index = static_cast<int>(edges_.size());
-  const double ex = qx - px, ey = qy - py;
-  const double area = cross(px, py, ex, ey);
-  edges_.push_back({px, py, ex, ey, area});
+  const double dx = qx - px, dy = qy - py;
+  const double ox = through_q ? qx : px, oy = through_q ? qy : py;
+  const double area = cross_accurate(ox, oy, dx, dy);
+  edges_.push_back({ox, oy, dx, dy, area});
   // Its nearest point: an end, or the foot of the perpendicular from the light.
   double nearest2;
-  if (px * ex + py * ey >= 0) {
+  if (px * dx + py * dy >= 0) {
     nearest2 = p_length2;
-  } else if (qx * ex + qy * ey <= 0) {
+  } else if (qx * dx + qy * dy <= 0) {
     nearest2 = q_length2;
   } else {
-    nearest2 = area * area / (ex * ex + ey * ey);
+    nearest2 = area * area / (dx * dx + dy * dy);
   }
   reach_.push_back({nearest2, std::max(p_length2, q_length2)});
   if (p_key < q_key) {
@@ -273,23 +335,16 @@ inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy
   }
 }
 
-void ShadowMeshSweep::set_direction(int ray) {
-  Direction& u = directions_[static_cast<std::size_t>(ray)];
-  if (u.cos_a != kNoDirection) return;
-  const Point& p = ray_points_[static_cast<std::size_t>(ray)];
-  const double length = length_of(p.x, p.y);
-  u = {p.x / length, p.y / length};
-}
-
 double ShadowMeshSweep::distance_at(int edge, const Ray& ray) const {
   const Edge& e = edges_[static_cast<std::size_t>(edge)];
   return e.area / cross(ray.cos_a, ray.sin_a, e.dx, e.dy);
 }
 
-double ShadowMeshSweep::distance_at(int edge, int ray) const {
+inline double ShadowMeshSweep::depth_at(int edge, int ray) const {
   const Edge& e = edges_[static_cast<std::size_t>(edge)];
-  const Direction& u = directions_[static_cast<std::size_t>(ray)];
-  return e.area / cross(u.cos_a, u.sin_a, e.dx, e.dy);
+  const Point& p = ray_points_[static_cast<std::size_t>(ray)];
+  const double c = cross_accurate(p.x, p.y, e.dx, e.dy);
+  return c > 0 ? e.area / c : std::numeric_limits<double>::infinity();
 }
 
 void ShadowMeshSweep::drop_hidden_pieces() {
@@ -396,15 +451,16 @@ void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, 
       out.push_back({from_key, to_key, from, to, edge});
     }
   };
+  // Which of two depths along one ray is nearer, or 0 for a tie (+∞ ties with +∞ only).
   auto sign = [](double p, double q) {
-    const double tolerance = 1e-12 * std::max({std::abs(p), std::abs(q), 1.0});
+    const double tolerance = kSameDepthRelative * std::min(p, q);
     return p < q - tolerance ? -1 : p > q + tolerance ? 1 : 0;
   };
 
   std::size_t i = 0, j = 0;
   double cur_key = -std::numeric_limits<double>::infinity();
   int cur = 0;
-  // The distances along `cur` of the two edges last compared there, while both go on.
+  // The depths along `cur` of the two edges last compared there, while both go on.
   int known_a = -1, known_b = -1;
   double known_da = 0, known_db = 0;
   while (i < a_size && j < b_size) {
@@ -416,16 +472,18 @@ void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, 
       const bool a_first = !(pb.to_key < pa.to_key);
       const double next_key = a_first ? pa.to_key : pb.to_key;
       const int next = a_first ? pa.to : pb.to;
-      const double da0 = known_a == pa.edge ? known_da : distance_at(pa.edge, cur);
-      const double db0 = known_b == pb.edge ? known_db : distance_at(pb.edge, cur);
-      const double da1 = distance_at(pa.edge, next), db1 = distance_at(pb.edge, next);
+      const double da0 = known_a == pa.edge ? known_da : depth_at(pa.edge, cur);
+      const double db0 = known_b == pb.edge ? known_db : depth_at(pb.edge, cur);
+      const double da1 = depth_at(pa.edge, next), db1 = depth_at(pb.edge, next);
       const int at_start = sign(da0, db0), at_end = sign(da1, db1);
       if (at_start <= 0 && at_end <= 0) {
         emit(cur_key, cur, next_key, next, pa.edge);  // a nearer, or the two coincide: a keeps it
       } else if (at_start >= 0 && at_end >= 0) {
         emit(cur_key, cur, next_key, next, pb.edge);
       } else {
-        // They cross inside the interval: on the ray through their lines' intersection.
+        // They cross inside the interval: on the ray through their lines' intersection. Where
+        // rounding puts that ray on or past an end of the interval, they cross there: the whole
+        // interval goes to the edge nearer at the other end.
         const Edge& ea = edges_[static_cast<std::size_t>(pa.edge)];
         const Edge& eb = edges_[static_cast<std::size_t>(pb.edge)];
         const double denominator = cross(ea.dx, ea.dy, eb.dx, eb.dy);
@@ -434,17 +492,16 @@ void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, 
         if (denominator != 0) {
           const double s = cross(eb.ox - ea.ox, eb.oy - ea.oy, eb.dx, eb.dy) / denominator;
           const double x = ea.ox + s * ea.dx, y = ea.oy + s * ea.dy;
-          const double length = length_of(x, y);
-          // Whether it lies ahead of `cur`, less than a half turn on (atan2 of the turn > 0).
-          const Direction& u = directions_[static_cast<std::size_t>(cur)];
-          const double turn_sin = cross(u.cos_a, u.sin_a, x, y), turn_cos = u.cos_a * x + u.sin_a * y;
-          const bool ahead = turn_sin > 0 || (turn_sin == 0 && !std::signbit(turn_sin) && std::signbit(turn_cos));
+          // Past `cur` and short of `next`, each less than a half turn away (the interval is
+          // narrower than that).
+          const Point& u = ray_points_[static_cast<std::size_t>(cur)];
+          const Point& w = ray_points_[static_cast<std::size_t>(next)];
+          const bool after_start = cross(u.x, u.y, x, y) > 0, before_end = cross(x, y, w.x, w.y) > 0;
           const double key = direction_key(x, y);
-          if (length > 0 && ahead && cur_key < key && key < next_key) {
+          if (after_start && before_end && cur_key < key && key < next_key) {
             crossing_key = key;
             crossing = add_ray(x, y);
-            directions_.back() = {x / length, y / length};
-          } else if (!ahead) {
+          } else if (!after_start || (before_end && !(cur_key < key))) {
             crossing_key = cur_key;
             crossing = cur;
           }
@@ -493,11 +550,12 @@ void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, 
 }
 
 ShadowMeshSweep::Ray ShadowMeshSweep::ray_at(int ray, double key) const {
-  const Direction& u = directions_[static_cast<std::size_t>(ray)];
-  if (key == -2) return {-kPi, u.cos_a, u.sin_a};
-  if (key == 2) return {kPi, u.cos_a, u.sin_a};
   const Point& p = ray_points_[static_cast<std::size_t>(ray)];
-  return {std::atan2(p.y, p.x), u.cos_a, u.sin_a};
+  const double length = length_of(p.x, p.y);
+  const double cos_a = p.x / length, sin_a = p.y / length;
+  if (key == -2) return {-kPi, cos_a, sin_a};
+  if (key == 2) return {kPi, cos_a, sin_a};
+  return {std::atan2(p.y, p.x), cos_a, sin_a};
 }
 
 void ShadowMeshSweep::make_spans() {
@@ -605,13 +663,14 @@ void ShadowMeshSweep::emit_fan(ShadowMesh& mesh) {
     }
   }
 
-  const double min_height =
-      kMinRelativeHeight * std::max({1.0, std::abs(light_x_), std::abs(light_y_)}) + kMinRelativeHeight * radius_;
+  // Only what rounding to float turned over, or left smaller than a float cell of the scene's
+  // size, is dropped: a needle thinner than float precision shares its edges with its
+  // neighbours, which dropping it would leave split at its corners (T-junctions).
+  const double cell = kFloatCell * (std::max({1.0, std::abs(light_x_), std::abs(light_y_)}) + radius_);
+  const double min_doubled_area = cell * cell;
   auto emit_triangle = [&](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
-    const glm::dvec2 ab = glm::dvec2(b) - glm::dvec2(a), bc = glm::dvec2(c) - glm::dvec2(b), ca = glm::dvec2(a) - glm::dvec2(c);
-    const double doubled_area = cross(ab.x, ab.y, -ca.x, -ca.y);
-    const double longest = std::sqrt(std::max({ab.x * ab.x + ab.y * ab.y, bc.x * bc.x + bc.y * bc.y, ca.x * ca.x + ca.y * ca.y}));
-    if (!(doubled_area > min_height * longest)) return;  // height = doubled area / longest side
+    const glm::dvec2 ab = glm::dvec2(b) - glm::dvec2(a), ac = glm::dvec2(c) - glm::dvec2(a);
+    if (!(cross(ab.x, ab.y, ac.x, ac.y) > min_doubled_area)) return;
     mesh.vertices.push_back(a);
     mesh.vertices.push_back(b);
     mesh.vertices.push_back(c);

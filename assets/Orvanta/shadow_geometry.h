@@ -8,12 +8,20 @@
 //   * The light sees a point when the segment from the light to it crosses no obstacle edge.
 //     Only the outlines block: an obstacle is its closed list of edges (last point back to the
 //     first), of any orientation, convex or not, and obstacles may touch, cross or overlap.
-//   * A light strictly inside an obstacle sees the inside of that outline (up to the outline and
-//     any other outline in between) and nothing beyond it: it is not a special case.
-//   * A light exactly on an edge or on a vertex is not blocked by the edges that pass through it
-//     (they are seen edge-on), so it reaches both sides of that edge, each up to the next edge.
-//     A light merely within float rounding of a slanted edge is on one side of it, like any
-//     other: the far side is then reached only up to that edge.
+//   * A light on an outline is not blocked by the edges it is on: it reaches both sides of them,
+//     each up to the next edge. "On" is decided at the resolution of the float inputs: the light
+//     is on the edge a–b when it is no farther from it than
+//         FLT_EPSILON · (‖light‖ + (1 − s)·‖a‖ + s·‖b‖),
+//     ‖p‖ the larger magnitude of p's coordinates and s ∈ [0, 1] the place of the edge's point
+//     nearest to the light, from a to b: at least what rounding the light and the edge's ends to
+//     float can move them apart (1.2·10⁻⁵ in the middle of a side of a 100 px square about the
+//     origin). A light dragged along a wall so stays on it whatever rounding does to its
+//     position, and one on a vertex is on both its edges. A light farther off is on one side,
+//     like any point, and the mesh is right for where it is: just outside, it lights the outside
+//     alone; just inside, the inside alone.
+//   * A light strictly inside an obstacle (farther in than that) sees the inside of that outline
+//     (up to the outline and any other outline in between) and nothing beyond it: it is not a
+//     special case, and the outline lets none of its light out.
 //   * Edges seen edge-on from the light (collinear with it) block no area and are left out;
 //     so are zero-length edges. Outlines of fewer than 3 points are ignored, and so is an
 //     outline with a non-finite point; an outline whose points are all collinear still blocks
@@ -25,9 +33,12 @@
 //     kMaxArcSagitta, and never coarser than a full circle in kMinArcSteps steps. Beyond the
 //     radius where that would need more than kMaxArcSteps steps the step stays 2π/kMaxArcSteps
 //     (the sagitta then grows past kMaxArcSagitta; r ≈ 8·10⁵ px for the defaults).
-//   * Collinear neighbouring pieces are merged into one triangle. Triangles flat to float
-//     precision (no higher than 1.2·10⁻⁷ of the size of the light's coordinates plus the radius),
-//     or turned over by rounding to float, are dropped.
+//   * Outline points may lie anywhere in float range: an edge from a point however far beyond
+//     the disc is clipped to it with no loss of precision.
+//   * Collinear neighbouring pieces are merged into one triangle. Triangles turned over by
+//     rounding to float, or of less area than a float cell of the scene (the square of 1.2·10⁻⁷
+//     of the size of the light's coordinates plus the radius), are dropped. A thinner needle is
+//     kept: its neighbours share its edges, and would be left split at its corners without it.
 //
 // Triangles are counter-clockwise, three vertices each. Every vertex lies in the disc (up to
 // float rounding), so in the disc's bounding square. On every ray from the light where two
@@ -77,7 +88,7 @@ struct ShadowMesh {
 struct ShadowMeshSummary {
   bool light_valid = false;  // false: a non-finite position, or a radius not finite and > 0
   int outlines_ignored = 0;  // fewer than 3 points, or a non-finite point
-  int edges_in_reach = 0;    // edges that enter the disc and are not seen edge-on
+  int edges_in_reach = 0;    // edges that enter the disc, are not seen edge-on and the light is not on
 };
 
 namespace detail {

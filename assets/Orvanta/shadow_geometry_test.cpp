@@ -77,7 +77,28 @@ struct Scene {
 
 double orient(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
 
+// The sign of orient(a, b, c): in double where its error bound (Shewchuk's) allows, else in
+// long double taken at whichever of the three points keeps the products smallest (with a point
+// 10³⁰ away, orient at that point loses every digit).
+int orientation(glm::dvec2 a, glm::dvec2 b, glm::dvec2 c) {
+  const double left = (a.x - c.x) * (b.y - c.y), right = (a.y - c.y) * (b.x - c.x), det = left - right;
+  if (std::abs(det) > 3.3306690738754716e-16 * (std::abs(left) + std::abs(right))) return det > 0 ? 1 : -1;
+  using Real = long double;
+  Real best = 0, best_size = std::numeric_limits<Real>::infinity();
+  const glm::dvec2 turns[3][3] = {{a, b, c}, {b, c, a}, {c, a, b}};
+  for (const auto& t : turns) {
+    const Real ux = Real(t[1].x) - t[0].x, uy = Real(t[1].y) - t[0].y;
+    const Real vx = Real(t[2].x) - t[0].x, vy = Real(t[2].y) - t[0].y;
+    const Real size = std::abs(ux * vy) + std::abs(uy * vx);
+    if (size < best_size) best = ux * vy - uy * vx, best_size = size;
+  }
+  return best > 0 ? 1 : best < 0 ? -1 : 0;
+}
+
+// From the end nearer to p, so that a far end costs no precision.
 double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
+  auto length2 = [](glm::dvec2 v) { return v.x * v.x + v.y * v.y; };
+  if (length2(p - b) < length2(p - a)) std::swap(a, b);
   const glm::dvec2 ab = b - a;
   const double len2 = ab.x * ab.x + ab.y * ab.y;
   const double t = len2 > 0 ? std::clamp(((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2, 0.0, 1.0) : 0.0;
@@ -93,12 +114,41 @@ struct Segment {
   glm::dvec2 a, b;
 };
 
-// The edges that block, by the rules of the header: those of outlines of 3 points or more.
+// The header's rule, in long double: the light is on the edge a–b when it is no farther from it
+// than FLT_EPSILON·(‖light‖∞ + (1 − s)·‖a‖∞ + s·‖b‖∞), s placing the edge's nearest point. The
+// nearest point is found from the nearer end, so that a far end costs no precision.
+bool light_on_edge(glm::vec2 light, glm::vec2 a, glm::vec2 b) {
+  using Real = long double;
+  const Real lx = light.x, ly = light.y;
+  const Real ax = a.x - lx, ay = a.y - ly, bx = b.x - lx, by = b.y - ly;
+  const Real ex = Real(b.x) - a.x, ey = Real(b.y) - a.y;
+  const Real ee = ex * ex + ey * ey;
+  Real s = 0, distance = std::hypot(ax, ay);
+  if (ee > 0) {
+    const Real from_a = -(ax * ex + ay * ey) / ee, from_b = (bx * ex + by * ey) / ee;  // s and 1 − s
+    if (from_b <= 0) {
+      s = 1, distance = std::hypot(bx, by);
+    } else if (from_a > 0 && from_a <= from_b) {
+      s = from_a, distance = std::hypot(ax + from_a * ex, ay + from_a * ey);
+    } else if (from_a > 0) {
+      s = 1 - from_b, distance = std::hypot(bx - from_b * ex, by - from_b * ey);
+    }
+  }
+  auto norm = [](glm::vec2 p) { return Real(std::max(std::abs(p.x), std::abs(p.y))); };
+  const Real tolerance = std::numeric_limits<float>::epsilon() * (norm(light) + (1 - s) * norm(a) + s * norm(b));
+  return distance <= tolerance;
+}
+
+// The edges that block, by the rules of the header: those of outlines of 3 points or more, but
+// for the edges the light is on.
 std::vector<Segment> blocking_edges(const Scene& s) {
   std::vector<Segment> edges;
   for (const Outline& o : s.obstacles) {
     if (o.size() < 3 || !finite_outline(o)) continue;
-    for (std::size_t i = 0; i < o.size(); ++i) edges.push_back({o[i], o[(i + 1) % o.size()]});
+    for (std::size_t i = 0; i < o.size(); ++i) {
+      const glm::vec2 a = o[i], b = o[(i + 1) % o.size()];
+      if (!light_on_edge(s.light, a, b)) edges.push_back({a, b});
+    }
   }
   return edges;
 }
@@ -108,11 +158,128 @@ std::vector<Segment> blocking_edges(const Scene& s) {
 bool seen(glm::dvec2 light, double radius, const std::vector<Segment>& edges, glm::dvec2 p) {
   if (std::hypot(p.x - light.x, p.y - light.y) >= radius) return false;
   for (const Segment& e : edges) {
-    const double o1 = orient(e.a, e.b, light), o2 = orient(e.a, e.b, p);
-    const double o3 = orient(light, p, e.a), o4 = orient(light, p, e.b);
-    if (((o1 > 0 && o2 < 0) || (o1 < 0 && o2 > 0)) && ((o3 > 0 && o4 < 0) || (o3 < 0 && o4 > 0))) return false;
+    const int o1 = orientation(e.a, e.b, light), o2 = orientation(e.a, e.b, p);
+    const int o3 = orientation(light, p, e.a), o4 = orientation(light, p, e.b);
+    if (o1 * o2 < 0 && o3 * o4 < 0) return false;
   }
   return true;
+}
+
+// ---- The reference: what the light sees, its area ------------------------------------------
+
+// The area the light sees in the true circle of radius r, found interval by interval in long
+// double: between consecutive critical directions (the edges' ends, their crossings, where they
+// cross the circle) the nearest edge along the rays is one and the same, or there is none within
+// the circle, so the interval adds a triangle or a sector. `chords` is what the mesh's polygon
+// cuts off the circle instead: each run of open sectors, joined across the −x ray, is cut by the
+// arc rule into ceil(w / arc_step_angle(r)) equal steps.
+struct VisibleArea {
+  long double area = 0, chords = 0;
+};
+
+VisibleArea visible_area(const Scene& s) {
+  using Real = long double;
+  struct Edge {
+    Real ax, ay, ex, ey;  // relative to the light
+  };
+  auto cross = [](Real ax, Real ay, Real bx, Real by) { return ax * by - ay * bx; };
+  const Real lx = s.light.x, ly = s.light.y, r = s.radius;
+  std::vector<Edge> edges;
+  for (const Segment& e : blocking_edges(s)) {
+    // From its end nearer to the light, so that a far end costs no precision near it.
+    glm::dvec2 a = e.a, b = e.b;
+    if (std::hypot(Real(b.x) - lx, Real(b.y) - ly) < std::hypot(Real(a.x) - lx, Real(a.y) - ly)) std::swap(a, b);
+    const Edge edge{Real(a.x) - lx, Real(a.y) - ly, Real(b.x) - Real(a.x), Real(b.y) - Real(a.y)};
+    if (edge.ex == 0 && edge.ey == 0) continue;
+    edges.push_back(edge);
+  }
+  const Real pi = std::numbers::pi_v<long double>;
+  std::vector<Real> angles{-pi, pi};
+  auto add_angle = [&](Real x, Real y) {
+    if (x != 0 || y != 0) angles.push_back(std::atan2(y, x));
+  };
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    const Edge& e = edges[i];
+    add_angle(e.ax, e.ay);
+    add_angle(e.ax + e.ex, e.ay + e.ey);
+    // Where its line meets the circle, from the foot of the perpendicular (far ends lose nothing).
+    const Real length = std::hypot(e.ex, e.ey), ux = e.ex / length, uy = e.ey / length;
+    const Real along = e.ax * ux + e.ay * uy;  // the foot is at −along from a
+    const Real h = cross(e.ax, e.ay, ux, uy);
+    if (std::abs(h) < r) {
+      const Real half = std::sqrt(r * r - h * h);
+      for (const Real w : {-along - half, -along + half}) {
+        if (w >= 0 && w <= length) add_angle(e.ax + w * ux, e.ay + w * uy);
+      }
+    }
+    for (std::size_t j = i + 1; j < edges.size(); ++j) {
+      const Edge& f = edges[j];
+      const Real denominator = cross(e.ex, e.ey, f.ex, f.ey);
+      if (denominator == 0) continue;
+      const Real t = cross(f.ax - e.ax, f.ay - e.ay, f.ex, f.ey) / denominator;
+      const Real u = cross(f.ax - e.ax, f.ay - e.ay, e.ex, e.ey) / denominator;
+      if (t >= 0 && t <= 1 && u >= 0 && u <= 1) add_angle(e.ax + t * e.ex, e.ay + t * e.ey);
+    }
+  }
+  std::sort(angles.begin(), angles.end());
+
+  // Along the ray at angle a: the distance to the edge's line, if the ray meets the edge ahead.
+  auto distance_along = [&](const Edge& e, Real cos_a, Real sin_a, bool within) -> Real {
+    const Real denominator = cross(cos_a, sin_a, e.ex, e.ey);
+    if (denominator == 0) return -1;
+    const Real t = cross(e.ax, e.ay, e.ex, e.ey) / denominator;
+    const Real w = cross(e.ax, e.ay, cos_a, sin_a) / denominator;
+    if (within && (w < 0 || w > 1)) return -1;
+    return t;
+  };
+  VisibleArea visible;
+  std::vector<Real> runs{0};  // the open runs' angles; the first one is joined to the last
+  bool first_run_open = false;
+  for (std::size_t k = 0; k + 1 < angles.size(); ++k) {
+    const Real a0 = angles[k], a1 = angles[k + 1];
+    if (!(a1 > a0)) continue;
+    const Real mid = (a0 + a1) / 2;
+    int nearest = -1;
+    Real nearest_t = r;
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+      const Real t = distance_along(edges[i], std::cos(mid), std::sin(mid), true);
+      if (t > 0 && t < nearest_t) nearest_t = t, nearest = static_cast<int>(i);
+    }
+    if (nearest < 0) {
+      visible.area += r * r * (a1 - a0) / 2;
+      if (k == 0) first_run_open = true;
+      runs.back() += a1 - a0;
+    } else {
+      if (runs.back() > 0) runs.push_back(0);
+      const Edge& e = edges[static_cast<std::size_t>(nearest)];
+      const Real t0 = distance_along(e, std::cos(a0), std::sin(a0), false);
+      const Real t1 = distance_along(e, std::cos(a1), std::sin(a1), false);
+      visible.area += t0 * t1 * std::sin(a1 - a0) / 2;
+    }
+  }
+  if (first_run_open && runs.size() > 1 && runs.back() > 0) {
+    runs.front() += runs.back();
+    runs.pop_back();
+  }
+  const Real step = arc_step_angle(s.radius);
+  for (const Real w : runs) {
+    if (!(w > 0)) continue;
+    const Real n = std::max(Real(1), std::ceil(w / step - Real(1e-9)));
+    visible.chords += r * r * (w - n * std::sin(w / n)) / 2;
+  }
+  return visible;
+}
+
+// The mesh's area against the reference's, less what the chords of the open arcs cut off the
+// circle, up to float rounding of the vertices.
+void expect_area_of_what_the_light_sees(const Scene& s, double mesh_area) {
+  const VisibleArea visible = visible_area(s);
+  const double r = s.radius;
+  const double scale = std::max({1.0, std::abs(double(s.light.x)), std::abs(double(s.light.y)), r});
+  const double rounding = 1e-5 * scale * r;
+  const double expected = static_cast<double>(visible.area - visible.chords);
+  EXPECT_LE(mesh_area, expected + rounding) << s.name << ": lights more than the light sees";
+  EXPECT_GE(mesh_area, expected - rounding) << s.name << ": lights less than the light sees";
 }
 
 // Where the answer changes, so that a sample there can fall either way: near an edge, the
@@ -311,6 +478,10 @@ void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
   EXPECT_EQ(doubly_covered, 0);
   EXPECT_GT(check.samples, grid * grid / 4) << "the reference compared too few samples to say anything";
   EXPECT_EQ(check.mismatches, 0) << "of " << check.samples << " samples:" << check.first_mismatches;
+
+  double area = 0;
+  for (const Triangle& t : triangles) area += 0.5 * orient(t.a, t.b, t.c);
+  expect_area_of_what_the_light_sees(s, area);
 }
 
 ShadowMesh build(const Scene& s, ShadowMeshSummary* summary = nullptr) {
@@ -437,6 +608,122 @@ std::vector<Scene> scene_table() {
   return t;
 }
 
+// ---- Lights on, near and inside outlines ---------------------------------------------------
+
+// The turned square these cases share: 100 × 100 about the origin, turned 10°, counter-clockwise.
+Outline turned_square() { return turned_box({0, 0}, 50, 50, 10); }
+
+// A point of the exact line through the ends of the square's edge k, at t along it (0 at its
+// first end) and `out` outwards from it, rounded to float as a light's position is.
+glm::vec2 by_edge(const Outline& o, int k, double t, double out) {
+  const glm::dvec2 a = o[static_cast<std::size_t>(k)], b = o[static_cast<std::size_t>((k + 1) % o.size())];
+  const glm::dvec2 e = b - a;
+  const glm::dvec2 outward = glm::dvec2(e.y, -e.x) / std::hypot(e.x, e.y);
+  const glm::dvec2 p = a + t * e + out * outward;
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// A point `away` from the square's vertex k along the diagonal from its centre (outwards when
+// positive), rounded to float.
+glm::vec2 by_vertex(const Outline& o, int k, double away) {
+  const glm::dvec2 v = o[static_cast<std::size_t>(k)];
+  const glm::dvec2 p = v + away * v / std::hypot(v.x, v.y);
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// The cases of where a light can be about an outline, each checked point by point and by area
+// against the reference. The square's tolerance for "on" is about 1.3·10⁻⁵ (its coordinates are
+// under 58): 4·10⁻⁶ is within rounding of an edge, 10⁻⁴ is well off it.
+std::vector<Scene> light_position_table() {
+  const Outline sq = turned_square();
+  const float r = 200;
+  std::vector<Scene> t;
+  auto add = [&](const std::string& name, glm::vec2 light, std::vector<Outline> obstacles) {
+    t.push_back({name, light, r, std::move(obstacles)});
+  };
+  // On and about an edge: on it, within rounding of it on either side, off it on either side.
+  add("on the middle of a slanted edge", by_edge(sq, 0, 0.5, 0), {sq});
+  add("within rounding outside a slanted edge", by_edge(sq, 0, 0.5, 4e-6), {sq});
+  add("within rounding inside a slanted edge", by_edge(sq, 0, 0.5, -4e-6), {sq});
+  add("1e-6 outside a slanted edge", by_edge(sq, 1, 0.5, 1e-6), {sq});
+  add("1e-4 outside a slanted edge", by_edge(sq, 0, 0.5, 1e-4), {sq});
+  add("1e-4 outside a slanted edge near its end", by_edge(sq, 2, 0.999, 1e-4), {sq});
+  add("1e-3 outside a slanted edge", by_edge(sq, 3, 0.3, 1e-3), {sq});
+  add("1e-4 inside a slanted edge", by_edge(sq, 0, 0.5, -1e-4), {sq});
+  add("1e-3 inside a slanted edge near its end", by_edge(sq, 1, 0.01, -1e-3), {sq});
+  // On and about a vertex.
+  add("on a vertex", sq[1], {sq});
+  add("within rounding outside a vertex", by_vertex(sq, 2, 4e-6), {sq});
+  add("1e-4 outside a vertex", by_vertex(sq, 2, 1e-4), {sq});
+  add("1e-4 inside a vertex", by_vertex(sq, 3, -1e-4), {sq});
+  // On the extension of an edge, past its end: the edge is seen edge-on, or nearly.
+  add("on the extension of an edge, 1e-4 past its end", by_edge(sq, 0, 1 + 1e-4 / 100, 0), {sq});
+  add("on the extension of an edge, 30 past its end", by_edge(sq, 0, 1.3, 0), {sq});
+  add("1e-4 off the extension of an edge, 1e-3 past its end", by_edge(sq, 0, 1 + 1e-5, 1e-4), {sq});
+  {
+    // A second square turned 25° that shares the first one's vertex 2 (the same floats).
+    Outline other = turned_box({0, 0}, 40, 40, 25);
+    const glm::vec2 shift = sq[2] - other[0];
+    for (glm::vec2& p : other) p += shift;
+    other[0] = sq[2];
+    add("on a vertex two obstacles share", sq[2], {sq, other});
+    add("within rounding of a vertex two obstacles share", by_vertex(sq, 2, 4e-6), {sq, other});
+    add("1e-4 off a vertex two obstacles share, between them", by_vertex(sq, 2, 1e-4), {sq, other});
+  }
+  {
+    // A box sharing the square's edge 1 (the same two floats), outside it.
+    const glm::vec2 a = sq[1], b = sq[2];
+    const glm::vec2 outward = glm::vec2(b.y - a.y, a.x - b.x) / 100.0f;
+    const Outline neighbour{b, a, a + 60.0f * outward, b + 60.0f * outward};
+    add("on an edge two obstacles share", by_edge(sq, 1, 0.5, 0), {sq, neighbour});
+    add("within rounding of an edge two obstacles share", by_edge(sq, 1, 0.4, 4e-6), {sq, neighbour});
+    add("1e-4 into one of two obstacles sharing an edge", by_edge(sq, 1, 0.6, 1e-4), {sq, neighbour});
+  }
+  {
+    // A bar across the square's edge 0: both outlines overlap over the edge's middle.
+    const Outline bar = turned_box(by_edge(sq, 0, 0.5, 0), 10, 30, 10);
+    add("inside where two obstacles overlap", by_edge(sq, 0, 0.5, -5), {sq, bar});
+    add("on an edge inside another obstacle", by_edge(sq, 0, 0.45, 0), {sq, bar});
+    add("on an edge of one obstacle inside another", by_edge(bar, 1, 0.5, 0), {sq, bar});
+    add("1e-4 outside both overlapping obstacles", by_edge(sq, 0, 0.75, 1e-4), {sq, bar});
+  }
+  {
+    // The square with a point rounded onto the middle of every edge and every corner repeated.
+    Outline dotted;
+    for (int k = 0; k < 4; ++k) {
+      dotted.push_back(sq[static_cast<std::size_t>(k)]);
+      dotted.push_back(sq[static_cast<std::size_t>(k)]);
+      dotted.push_back(by_edge(sq, k, 0.5, 0));
+    }
+    add("on a point of an edge's collinear points", dotted[2], {dotted});
+    add("on a repeated point", dotted[3], {dotted});
+    add("1e-4 outside an edge of collinear and repeated points", by_edge(sq, 2, 0.5, 1e-4), {dotted});
+  }
+  {
+    // A slanted wall as an outline of no area, there and back.
+    const glm::vec2 a(-60, -20), b(70, 45);
+    const Outline wall{a, b, a};
+    const glm::dvec2 e = glm::dvec2(b) - glm::dvec2(a);
+    const glm::dvec2 n = glm::dvec2(-e.y, e.x) / std::hypot(e.x, e.y);
+    auto on_wall = [&](double t, double off) {
+      const glm::dvec2 p = glm::dvec2(a) + t * e + off * n;
+      return glm::vec2(static_cast<float>(p.x), static_cast<float>(p.y));
+    };
+    add("on a wall of no area", on_wall(0.37, 0), {wall});
+    add("1e-4 off a wall of no area", on_wall(0.37, 1e-4), {wall});
+    add("on the end of a wall of no area", b, {wall});
+    add("on the extension of a wall of no area", on_wall(1.2, 0), {wall});
+    add("beside a wall of no area and a square", on_wall(0.8, -3), {wall, sq});
+  }
+  // Walls in the light that start at a point far beyond the disc: 10⁸ radii away, or 10²⁸.
+  t.push_back({"a wall from a point 1e10 away", {0, 0}, 100, {{{20, 1e10f}, {20, -50}, {60, -50}}}});
+  t.push_back({"a slanted wall from a point 1e12 away", {3.3f, -1.7f}, 100, {{{7.3e12f, -2.9e12f}, {-30, 40}, {-40, 60}}}});
+  t.push_back({"a slanted wall from a point 1e30 away", {3.3f, -1.7f}, 100, {{{7.3e29f, -2.9e29f}, {-30, 40}, {-40, 60}}}});
+  t.push_back({"walls from far points, the light on one of them", {5, 5}, 100,
+               {{{-3e9f, -1e9f}, {45, -90}, {40, -60}}, {{1e12f, -2e11f}, {5, 5}, {-40, 30}}}});
+  return t;
+}
+
 void PrintTo(const Scene& s, std::ostream* os) { *os << s.name; }
 
 class ShadowMeshScenes : public ::testing::TestWithParam<Scene> {};
@@ -454,6 +741,67 @@ INSTANTIATE_TEST_SUITE_P(Table, ShadowMeshScenes, ::testing::ValuesIn(scene_tabl
                            for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+INSTANTIATE_TEST_SUITE_P(LightPositions, ShadowMeshScenes, ::testing::ValuesIn(light_position_table()),
+                         [](const ::testing::TestParamInfo<Scene>& info) {
+                           std::string name;
+                           for (char c : info.param.name) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// Lights on, a hair from and well off every edge and vertex of the turned square, in and out,
+// and along the edges' extensions: the mesh's area is the reference's for every one of them.
+TEST(ShadowMesh, LightsOnAndNearAnOutlineLightWhatTheySee) {
+  const Outline sq = turned_square();
+  std::vector<glm::vec2> lights;
+  const double offsets[] = {0, 1e-6, -1e-6, 4e-6, -4e-6, 3e-5, -3e-5, 1e-4, -1e-4, 1e-3, -1e-3, 1e-2, -1e-2};
+  for (int k = 0; k < 4; ++k) {
+    for (const double t : {0.0, 1e-5, 1e-3, 0.1, 0.25, 0.5, 0.77, 0.999, 1 - 1e-5}) {
+      for (const double out : offsets) lights.push_back(by_edge(sq, k, t, out));
+    }
+    for (const double away : offsets) lights.push_back(by_vertex(sq, k, away));
+    for (const double past : {1e-6, 1e-4, 1e-2, 0.3}) {
+      for (const double out : {0.0, 4e-6, -1e-4}) {
+        lights.push_back(by_edge(sq, k, 1 + past, out));
+        lights.push_back(by_edge(sq, k, -past, out));
+      }
+    }
+  }
+  ShadowMeshBuilder builder;
+  ShadowMesh mesh;
+  for (const glm::vec2 light : lights) {
+    const Scene s{"light at " + describe(light), light, 200, {sq}};
+    builder.build(s.light, s.radius, s.obstacles, mesh);
+    expect_area_of_what_the_light_sees(s, area_of(mesh));
+  }
+}
+
+// A light dragged along a wall of the turned square (its float position a few 10⁻⁶ to either
+// side of the wall's line) stays on it: it lights the half of the disc outside the wall's line
+// and the whole square, 100 × 100. Beyond rounding (5·10⁻⁵, some four times the tolerance) it
+// is on one side: the half disc alone outside, the square alone inside.
+TEST(ShadowMesh, LightOnAWallLightsBothSidesWhereverRoundingPutsIt) {
+  const Outline sq = turned_square();
+  const float r = 200;
+  const double step = arc_step_angle(r);
+  const double n = std::ceil(kPi / step - 1e-9);
+  const double half_disc = 0.5 * r * r * n * std::sin(kPi / n), square = 100.0 * 100.0;
+  struct Offset {
+    double out, area;
+  } offsets[] = {{0, half_disc + square}, {5e-6, half_disc + square}, {-5e-6, half_disc + square},
+                 {5e-5, half_disc}, {-5e-5, square}};
+  ShadowMeshBuilder builder;
+  ShadowMesh mesh;
+  for (int k = 0; k < 4; ++k) {
+    for (int i = 3; i < 48; ++i) {  // off the ends, where a light off the line sees past the corners
+      for (const Offset& o : offsets) {
+        const glm::vec2 light = by_edge(sq, k, i / 50.0, o.out);
+        builder.build(light, r, std::vector<Outline>{sq}, mesh);
+        EXPECT_NEAR(area_of(mesh), o.area, 0.5) << "edge " << k << " at " << i / 50.0 << ", " << o.out << " out";
+      }
+    }
+  }
+}
 
 TEST(ShadowMesh, NothingToReachGivesAnEmptyMesh) {
   const float inf = std::numeric_limits<float>::infinity();
