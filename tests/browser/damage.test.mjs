@@ -19,8 +19,9 @@ const GROUND = 'native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png';  // the sto
 const FONT = 'native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf';  // the titles
 const PAGE_BACKGROUND = [51, 51, 51];
 const AMBIENT = 102;  // 0.4 × white: a white receiver where no light reaches
-// Where area 0's coloured lights fall on the stones (the yellow note at the bottom right left out).
-const LIGHTS = { x0: 300, x1: 800, y0: 230, y1: 820 };
+// Where area 0's coloured lights fall on the stones (the yellow note at the bottom right and the
+// area buttons, from y 817 down, left out).
+const LIGHTS = { x0: 300, x1: 800, y0: 230, y1: 810 };
 const CORNER = { x0: 20, x1: 180, y0: 780, y1: 880 };  // far from area 0's lights
 
 // The first half of the file's bytes, as a download cut short leaves it.

@@ -1,7 +1,7 @@
 // The lit scene in the browser: the page's engine draws areas 5 (point lights and shadows) and 7
 // (two lights whose layer masks reach one gecko each) as the native engine does. The game camera
 // is moved there by editing the stored scene on its way to the page, since the view changes only
-// through the on-screen controls.
+// through the on-screen controls, which are left out (UI2D inactive) as in the native images.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -91,6 +91,8 @@ for (const c of cases) {
           const scene = pack.assets.find((a) => a.type === 'cc.SceneAsset');
           const camera = scene.data.nodes.find((n) => n.name === 'CameraGame');
           camera.position = [HOME[0] + c.centre[0], HOME[1] + c.centre[1], camera.position[2]];
+          const canvas = scene.data.nodes.find((n) => n.name === 'Canvas');
+          canvas.children.find((n) => n.name === 'UI2D').active = false;
           await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
         }),
     });

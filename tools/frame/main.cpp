@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] [--shadows on|off] "
-    "--out FILE.png";
+    "[--controls on|off] --out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
@@ -30,6 +30,7 @@ struct Arguments {
   std::optional<int> area;
   std::optional<glm::vec2> camera;
   std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
+  bool controls = true;         // the on-screen controls drawn over the lit scene
   std::string out;
 };
 
@@ -53,7 +54,7 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--area" && flag != "--camera" &&
-        flag != "--shadows" && flag != "--out")
+        flag != "--shadows" && flag != "--controls" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];
@@ -78,6 +79,9 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
     } else if (flag == "--shadows") {
       if (value != "on" && value != "off") return "--shadows \"" + value + "\": expected on or off";
       a.shadows = value == "on";
+    } else if (flag == "--controls") {
+      if (value != "on" && value != "off") return "--controls \"" + value + "\": expected on or off";
+      a.controls = value == "on";
     } else if (flag == "--camera") {
       const auto comma = value.find(',');
       float x = 0, y = 0;
@@ -122,6 +126,12 @@ int main(int argc, char** argv) {
     auto* system = orvanta::app::find_lighting_system(*(*engine)->scene());
     if (!system) return fail(std::string("--shadows: the scene has no LightingSystem on ") + orvanta::app::kLightingSystemPath, 1);
     system->set_enable_shadow(*args.shadows);
+  }
+
+  if (!args.controls) {
+    orvanta::engine::Node* controls = (*engine)->scene()->find(orvanta::app::kControlsPath);
+    if (!controls) return fail(std::string("--controls: the scene has no node ") + orvanta::app::kControlsPath, 1);
+    controls->set_active(false);
   }
 
   std::optional<glm::vec2> offset = args.camera;
