@@ -1,5 +1,8 @@
 #include "assets/Orvanta-samples/demo_application.h"
 
+#include "assets/Orvanta-samples/demo_controller.h"
+#include "assets/Orvanta-samples/fps_counter.h"
+#include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_receiver.h"
@@ -31,6 +34,9 @@ void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(lighting::kLightObstacleClassId, &lighting::LightObstacle::register_class);
   catalogue.add(lighting::kShadowMapRendererClassId, &lighting::ShadowMapRenderer::register_class);
   catalogue.add(lighting::kShadowCameraLinkClassId, &lighting::ShadowCameraLink::register_class);
+  catalogue.add(kPanelButtonClassId, &PanelButton::register_class);
+  catalogue.add(kDemoControllerClassId, &DemoController::register_class);
+  catalogue.add(kFpsCounterClassId, &FpsCounter::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {

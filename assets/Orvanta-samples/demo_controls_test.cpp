@@ -1,0 +1,165 @@
+// The on-screen controls at work in the stored scene, driven through the engine's pointer input as
+// a user clicks them: each switch reaches the lighting system (or the debug view) and shows its
+// state, the area buttons glide the game camera (and with it the shadow camera) through the areas
+// with wrap-around, and the frame-rate label is rewritten once its interval has passed.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_controller.h"
+#include "assets/Orvanta/lighting_system.h"
+#include "engine/boot/engine_host.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
+#include "engine/platform/native/native_engine.h"
+#include "engine/renderers/label.h"
+#include "engine/renderers/sprite.h"
+
+namespace orvanta {
+namespace {
+
+using app::DemoSwitch;
+
+// Half the design size: window pixel = design pixel × 0.5.
+constexpr int kWidth = 600, kHeight = 450;
+constexpr float kScale = 0.5f;
+
+// A panel's centre in window pixels, from its design offsets to the top-left corner.
+glm::vec2 top_left_panel(float left, float top, glm::vec2 size) {
+  return glm::vec2(left + size.x / 2, top + size.y / 2) * kScale;
+}
+const glm::vec2 kSwitchSize(182.271f, 40);
+const glm::vec2 kNext = glm::vec2(600 + 156.941f, 900 - 23.204f - 30) * kScale;
+const glm::vec2 kPre = glm::vec2(600 - 158.6045f, 900 - 23.204f - 30) * kScale;
+
+class DemoControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json"))
+      GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+    auto engine = platform::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight, app::demo_application());
+    ASSERT_TRUE(engine) << engine.message();
+    engine_ = std::move(*engine);
+    auto scene = engine_->load_launch_scene();
+    ASSERT_TRUE(scene) << scene.message();
+    engine_->run(std::move(*scene));
+    ASSERT_TRUE(engine_->frame());
+    controller_ = app::DemoController::of(*engine_->scene());
+    ASSERT_NE(controller_, nullptr);
+    system_ = app::find_lighting_system(*engine_->scene());
+    ASSERT_NE(system_, nullptr);
+  }
+  bool click(glm::vec2 at) {
+    const bool taken = engine_->host().pointer(0, 0, at);
+    engine_->host().pointer(2, 0, at);
+    return taken;
+  }
+  void frames(float seconds) {
+    for (float t = 0; t < seconds; t += platform::kFrameSeconds) ASSERT_TRUE(engine_->frame());
+  }
+  engine::Node& node(const std::string& path) {
+    engine::Node* n = engine_->scene()->find(path);
+    EXPECT_NE(n, nullptr) << path;
+    return *n;
+  }
+  glm::vec2 world_xy(const std::string& path) { return glm::vec2(node(path).world_position()); }
+  // Within float rounding of the node's world transform.
+  void expect_at(const std::string& path, glm::vec2 expected) {
+    const glm::vec2 at = world_xy(path);
+    EXPECT_NEAR(at.x, expected.x, 1e-3) << path;
+    EXPECT_NEAR(at.y, expected.y, 1e-3) << path;
+  }
+
+  std::unique_ptr<platform::NativeEngine> engine_;
+  app::DemoController* controller_ = nullptr;
+  lighting::LightingSystem* system_ = nullptr;
+};
+
+TEST_F(DemoControls, EachSwitchReachesWhatItsLabelNamesAndShowsItsState) {
+  struct Case {
+    const char* panel;
+    float top;
+    DemoSwitch which;
+    std::function<bool(const lighting::LightingSystem&, engine::Scene&)> state;
+  };
+  const Case cases[] = {
+      {"item-debug[1]", 70.893f, DemoSwitch::Lighting, [](auto& s, auto&) { return s.lighting_on(); }},
+      {"item-debug-003", 116.218f, DemoSwitch::Ambient, [](auto& s, auto&) { return s.ambient_on(); }},
+      {"item-debug-001", 162.128f, DemoSwitch::NormalMaps, [](auto& s, auto&) { return s.normal_maps_on(); }},
+      {"item-debug-002", 207.885f, DemoSwitch::Shadows, [](auto& s, auto&) { return s.enable_shadow(); }},
+      {"item-debug-004", 254.591f, DemoSwitch::DebugView,
+       [](auto&, engine::Scene& scene) { return scene.find("Canvas/UI2D/shadowMapRT-debug")->active(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel);
+    auto* sprite = node(std::string("Canvas/UI2D/") + c.panel).get_component<engine::Sprite>();
+    ASSERT_NE(sprite, nullptr);
+    const engine::Color on_colour = sprite->color();
+    const bool at_start = c.which != DemoSwitch::DebugView;
+    EXPECT_EQ(c.state(*system_, *engine_->scene()), at_start);
+    EXPECT_EQ(controller_->switches().get(c.which), at_start);
+
+    EXPECT_TRUE(click(top_left_panel(25.2125f, c.top, kSwitchSize)));
+    EXPECT_EQ(c.state(*system_, *engine_->scene()), !at_start);
+    EXPECT_EQ(controller_->switches().get(c.which), !at_start);
+    EXPECT_NE(sprite->color(), on_colour) << "the panel shows the change";
+    ASSERT_TRUE(engine_->frame());
+
+    EXPECT_TRUE(click(top_left_panel(25.2125f, c.top, kSwitchSize)));
+    EXPECT_EQ(c.state(*system_, *engine_->scene()), at_start);
+    EXPECT_EQ(sprite->color(), on_colour);
+  }
+}
+
+TEST_F(DemoControls, APressReleasedOffThePanelDoesNotClick) {
+  const glm::vec2 shadows = top_left_panel(25.2125f, 207.885f, kSwitchSize);
+  EXPECT_TRUE(engine_->host().pointer(0, 0, shadows));
+  engine_->host().pointer(1, 0, shadows + glm::vec2(0, 100));
+  engine_->host().pointer(2, 0, shadows + glm::vec2(0, 100));
+  EXPECT_TRUE(system_->enable_shadow());
+}
+
+TEST_F(DemoControls, AreaButtonsGlideTheCamerasThroughTheAreasAndWrap) {
+  const std::string areas = "Canvas/GameObjects/";
+  ASSERT_EQ(controller_->area_count(), 8);
+  EXPECT_EQ(world_xy("CameraGame"), glm::vec2(600, 450));
+
+  EXPECT_TRUE(click(kNext));
+  frames(0.1f);
+  const glm::vec2 midway = world_xy("CameraGame");
+  EXPECT_GT(midway.y, 450.0f);
+  EXPECT_LT(midway.y, 450.0f + 1011.532f);
+  frames(app::kGlideSeconds);
+  EXPECT_EQ(controller_->area(), 1);
+  const glm::vec2 area1 = world_xy(areas + "area_参数化规则");
+  EXPECT_NEAR(area1.x, 600 + 3.531f, 1e-3);
+  EXPECT_NEAR(area1.y, 450 + 1011.532f, 1e-3);
+  expect_at("CameraGame", area1);
+  expect_at("LightSystemKeep/OrvantaShadowCamera", area1);  // the shadow camera follows
+
+  // Back twice: area 0, then round to the last area.
+  EXPECT_TRUE(click(kPre));
+  EXPECT_TRUE(click(kPre));
+  frames(app::kGlideSeconds + 0.05f);
+  EXPECT_EQ(controller_->area(), 7);
+  expect_at("CameraGame", world_xy(areas + "area_光源掩码测试"));
+  EXPECT_TRUE(click(kNext));
+  frames(app::kGlideSeconds + 0.05f);
+  EXPECT_EQ(controller_->area(), 0);
+  expect_at("CameraGame", world_xy(areas + "area_开始"));
+}
+
+TEST_F(DemoControls, FrameRateLabelReadsZeroUntilItsIntervalHasPassed) {
+  auto* label = node("Canvas/UI2D/item-debug/fps").get_component<engine::Label>();
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->string(), "FPS:0");
+  frames(0.2f);
+  EXPECT_EQ(label->string(), "FPS:0");
+  frames(0.06f);
+  EXPECT_EQ(label->string(), "FPS:60");
+}
+
+}  // namespace
+}  // namespace orvanta
