@@ -1,8 +1,10 @@
 // The control state alone: stepping through the areas wraps at both ends, the glide starts and
-// ends where it should and eases in between, and each switch flips only itself.
+// ends where it should and eases in between, each switch flips only itself, and the keys map to
+// their actions.
 #include <gtest/gtest.h>
 
 #include "assets/Orvanta-samples/controls_state.h"
+#include "assets/Orvanta-samples/demo_keys.h"
 
 namespace orvanta::app {
 namespace {
@@ -44,6 +46,33 @@ TEST(DemoSwitches, StartAsStoredAndToggleOneAtATime) {
     EXPECT_EQ(t.toggle(flipped), flipped == DemoSwitch::DebugView);
     for (DemoSwitch w : all) EXPECT_EQ(t.get(w), (w == flipped) != s.get(w));
   }
+}
+
+TEST(DemoKeys, MapToTheirActions) {
+  using Kind = DemoKeyAction::Kind;
+  struct Case {
+    const char* key;
+    Kind kind;
+    DemoSwitch which;
+    int value;
+  };
+  const Case cases[] = {{"ArrowLeft", Kind::Step, DemoSwitch::Lighting, -1},
+                        {"ArrowRight", Kind::Step, DemoSwitch::Lighting, 1},
+                        {"1", Kind::GoTo, DemoSwitch::Lighting, 0},
+                        {"8", Kind::GoTo, DemoSwitch::Lighting, 7},
+                        {"l", Kind::Toggle, DemoSwitch::Lighting, 0},
+                        {"A", Kind::Toggle, DemoSwitch::Ambient, 0},
+                        {"n", Kind::Toggle, DemoSwitch::NormalMaps, 0},
+                        {"S", Kind::Toggle, DemoSwitch::Shadows, 0},
+                        {"d", Kind::Toggle, DemoSwitch::DebugView, 0}};
+  for (const Case& c : cases) {
+    const auto action = demo_key_action(c.key);
+    ASSERT_TRUE(action) << c.key;
+    EXPECT_EQ(action->kind, c.kind) << c.key;
+    if (c.kind == Kind::Toggle) EXPECT_EQ(action->which, c.which) << c.key;
+    else EXPECT_EQ(action->value, c.value) << c.key;
+  }
+  for (const char* unused : {"0", "9", "x", "ArrowUp", "Enter", "", "ll"}) EXPECT_FALSE(demo_key_action(unused)) << unused;
 }
 
 }  // namespace

@@ -83,6 +83,10 @@ boot::Application demo_application() {
   app.register_classes = register_engine_classes;
   app.add_bundle_classes = add_bundle_classes;
   app.prepare_scene = prepare_scene;
+  app.key_down = [](engine::Scene& scene, std::string_view key) {
+    DemoController* controller = DemoController::of(scene);
+    return controller && controller->key_down(key);
+  };
   app.benchmarks = {{"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}};
   return app;
 }

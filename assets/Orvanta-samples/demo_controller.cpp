@@ -1,6 +1,7 @@
 #include "assets/Orvanta-samples/demo_controller.h"
 
 #include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_keys.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/class_registry.h"
@@ -70,6 +71,17 @@ void DemoController::go_to_area(int index) {
 }
 
 void DemoController::step_area(int step) { go_to_area(app::step_area(area_, step, area_count())); }
+
+bool DemoController::key_down(std::string_view key) {
+  const std::optional<DemoKeyAction> action = demo_key_action(key);
+  if (!action) return false;
+  switch (action->kind) {
+    case DemoKeyAction::Kind::Toggle: toggle(action->which); break;
+    case DemoKeyAction::Kind::Step: step_area(action->value); break;
+    case DemoKeyAction::Kind::GoTo: go_to_area(action->value); break;
+  }
+  return true;
+}
 
 void DemoController::start() {
   // The switches start as the scene stores them, so that each panel agrees with what is drawn.

@@ -7,7 +7,8 @@
 //     node_areas, gliding there (controls_state.h: wrap-around at the ends, the glide's time);
 //     the shadow camera follows it through ShadowCameraLink.
 // Each switch's panel shows its state (PanelButton::show_state). The switches start as the scene
-// stores them: read from the lighting system and the debug view's active flag at start().
+// stores them: read from the lighting system and the debug view's active flag at start(). The
+// keys of demo_keys.h do what the panels do.
 //
 // Stored fields, in order: node_cameraGame, node_cameraUI, node_shadowMapRtDebug (nodes),
 // cb_enabelLighting, cb_enabelNormal, cb_enabelShadow, cb_enabelAmbient, cb_showShadowMap,
@@ -16,6 +17,7 @@
 // path (demo_application.h) for the four lighting switches.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "assets/Orvanta-samples/controls_state.h"
@@ -47,6 +49,8 @@ class DemoController : public engine::Component {
   // Glides to the area `step` places on (wrapping), or to area `index` (ignored when out of range).
   void step_area(int step);
   void go_to_area(int index);
+  // Carries out what a key does (demo_keys.h); false for a key without an action.
+  bool key_down(std::string_view key);
   // Where the camera shows area `index` whole: that area's world x, y.
   glm::vec2 area_view(int index) const;
 

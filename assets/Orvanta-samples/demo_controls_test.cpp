@@ -151,6 +151,26 @@ TEST_F(DemoControls, AreaButtonsGlideTheCamerasThroughTheAreasAndWrap) {
   expect_at("CameraGame", world_xy(areas + "area_开始"));
 }
 
+// Keys through the host, as the page hands them over: the arrows step like the buttons, digits
+// go straight to an area, letters flip the switches; keys without a use are not taken.
+TEST_F(DemoControls, KeysReachTheControllerThroughTheHost) {
+  boot::EngineHost& host = engine_->host();
+  EXPECT_TRUE(host.key_down("ArrowLeft"));
+  EXPECT_EQ(controller_->area(), 7);
+  EXPECT_TRUE(host.key_down("ArrowRight"));
+  EXPECT_EQ(controller_->area(), 0);
+  EXPECT_TRUE(host.key_down("6"));
+  frames(app::kGlideSeconds + 0.05f);
+  EXPECT_EQ(controller_->area(), 5);
+  expect_at("CameraGame", world_xy("Canvas/GameObjects/area_点光源阴影"));
+  EXPECT_TRUE(host.key_down("s"));
+  EXPECT_FALSE(system_->enable_shadow());
+  EXPECT_TRUE(host.key_down("D"));
+  EXPECT_TRUE(node("Canvas/UI2D/shadowMapRT-debug").active());
+  EXPECT_FALSE(host.key_down("q"));
+  EXPECT_FALSE(host.key_down("9"));
+}
+
 TEST_F(DemoControls, FrameRateLabelReadsZeroUntilItsIntervalHasPassed) {
   auto* label = node("Canvas/UI2D/item-debug/fps").get_component<engine::Label>();
   ASSERT_NE(label, nullptr);

@@ -12,7 +12,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
-import { near, readImage, standOutBox } from './screenshots.mjs';
+import { colouredPixels, near, readImage, standOutBox } from './screenshots.mjs';
 
 const PACK = '**/assets/main/import/0f/0fef9909a.json';
 const GROUND = 'native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png';  // the stones under area 0
@@ -42,18 +42,6 @@ function packWith(edit) {
       edit(pack.assets);
       await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
     });
-}
-
-// Pixels in a box whose channels spread by more than 40 (a coloured light's patch).
-function colouredPixels(shot, { x0, x1, y0, y1 }) {
-  let n = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const [r, g, b] = shot.at(x, y);
-      if (Math.max(r, g, b) - Math.min(r, g, b) > 40) n++;
-    }
-  }
-  return n;
 }
 
 // The smallest and largest brightness (r + g + b) in a box.

@@ -8,22 +8,10 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
-import { readImage } from './screenshots.mjs';
+import { meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
 const HOME = [600, 450];  // the game camera's stored position looks at the origin of GameObjects
-
-// The mean absolute difference per channel of two images of one size over a box [x0, x1) × [y0, y1).
-function meanDifference(a, b, { x0 = 0, x1 = a.width, y0 = 0, y1 = a.height } = {}) {
-  let sum = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const p = a.at(x, y), q = b.at(x, y);
-      for (let c = 0; c < 3; c++) sum += Math.abs(p[c] - q[c]);
-    }
-  }
-  return sum / ((x1 - x0) * (y1 - y0) * 3);
-}
 
 // Pixels in a box whose green stands out from red and blue.
 function greenPixels(shot, { x0, x1, y0, y1 }) {
@@ -46,11 +34,11 @@ const cases = [
     centre: [1420.857, 2034.392],
     check(shot) {
       const lit = golden('area5'), unshadowed = golden('area5_no_shadows');
-      const difference = meanDifference(shot, lit, BELOW_TEXT);
+      const difference = meanDifferenceIn(shot, lit, BELOW_TEXT);
       assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
       // Behind the middle box, seen from the white light: shadowed as natively, not lit.
       const behind = { x0: 650, x1: 750, y0: 400, y1: 550 };
-      const toLit = meanDifference(shot, lit, behind), toUnshadowed = meanDifference(shot, unshadowed, behind);
+      const toLit = meanDifferenceIn(shot, lit, behind), toUnshadowed = meanDifferenceIn(shot, unshadowed, behind);
       assert.ok(toLit < 3 && toUnshadowed > 10, `behind the box: ${toLit.toFixed(2)} from the shadowed frame, ` +
         `${toUnshadowed.toFixed(2)} from the one without shadows`);
     },
@@ -59,7 +47,7 @@ const cases = [
     name: 'area 7 is lit as the native engine lights it: each light reaches the ground and its own gecko',
     centre: [1462.434, -4.121],
     check(shot) {
-      const difference = meanDifference(shot, golden('area7'), BELOW_TEXT);
+      const difference = meanDifferenceIn(shot, golden('area7'), BELOW_TEXT);
       assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
       // The left light is green, the right one white: above the geckos, the ground under the left
       // light shows green patches (the stones' sides that face it), that under the right one none.

@@ -1,0 +1,85 @@
+// The on-screen controls in the browser, used as a person uses them: a click on the lighting
+// switch takes the lights' colours off the stones and a second click brings them back; the area
+// buttons and the keys (with the canvas focused) move the view between areas, which then look as
+// the native engine draws them.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+
+import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { colouredPixels, meanDifferenceIn, readImage } from './screenshots.mjs';
+
+const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
+
+// Where area 0's coloured lights fall, clear of the panels and the note at the bottom right.
+const LIGHTS = { x0: 300, x1: 800, y0: 300, y1: 810 };
+// Between the switch column and the area buttons, away from the titles' text.
+const WORLD = { x0: 220, x1: 1200, y0: 300, y1: 810 };
+const LIGHTING_SWITCH = { x: 25.213 + 182.271 / 2, y: 70.893 + 20 };
+const NEXT = { x: 600 + 156.941, y: 900 - 23.204 - 30 };
+
+let server;
+let browser;
+before(async () => {
+  mkdirSync(buildDir, { recursive: true });
+  server = await startServer();
+  browser = await launchBrowser();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+async function runningPage() {
+  const opened = await openPage(browser.context, server.base + 'index.html');
+  await holdEngineModule(opened.page);
+  const state = await waitForState(opened.page, ['running']);
+  assert.equal(state.state, 'running');
+  return opened;
+}
+
+// The window after `n` more frames.
+async function shotAfter(page, n) {
+  const frames = await page.evaluate(() => window.__orvantaCc.game.totalFrames);
+  await page.waitForFunction((k) => window.__orvantaCc.game.totalFrames >= k, frames + n, { polling: 'raf' });
+  return readImage(await page.screenshot());
+}
+
+test('the lighting switch turns the lights off and on again', async () => {
+  const { page, errors, pageErrors } = await runningPage();
+  try {
+    const lit = colouredPixels(await shotAfter(page, 3), LIGHTS);
+    await page.mouse.click(LIGHTING_SWITCH.x, LIGHTING_SWITCH.y);
+    const off = colouredPixels(await shotAfter(page, 3), LIGHTS);
+    await page.mouse.click(LIGHTING_SWITCH.x, LIGHTING_SWITCH.y);
+    const on = colouredPixels(await shotAfter(page, 3), LIGHTS);
+    assert.ok(lit > 5000 && off < 50 && on > 5000, `coloured pixels: ${lit} lit, ${off} switched off, ${on} on again`);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the keys and the area buttons move the view between areas', async () => {
+  const { page, errors, pageErrors } = await runningPage();
+  try {
+    const looksLike = async (name, step) => {
+      await page.waitForTimeout(600);  // the glide takes 0.4 s
+      const difference = meanDifferenceIn(await shotAfter(page, 2), golden(name), WORLD);
+      assert.ok(difference < 3, `${step}: mean difference from the native ${name}: ${difference.toFixed(2)}`);
+    };
+    await page.focus('#GameCanvas');
+    await page.keyboard.press('6');
+    await looksLike('area5', 'key 6');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    await looksLike('area7', 'two right arrows from area 5');
+    await page.mouse.click(NEXT.x, NEXT.y);
+    await looksLike('area0', 'next from the last area');
+    assert.deepEqual(errors, []);
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await page.close();
+  }
+});
