@@ -2,6 +2,7 @@
 
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta-samples/fps_counter.h"
+#include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
@@ -37,6 +38,7 @@ void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(kPanelButtonClassId, &PanelButton::register_class);
   catalogue.add(kDemoControllerClassId, &DemoController::register_class);
   catalogue.add(kFpsCounterClassId, &FpsCounter::register_class);
+  catalogue.add(kMovableClassId, &Movable::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {

@@ -171,6 +171,46 @@ TEST_F(DemoControls, KeysReachTheControllerThroughTheHost) {
   EXPECT_FALSE(host.key_down("9"));
 }
 
+// A drag moves the light to the world point under the pointer, whatever the camera's place: here
+// the camera stands over area 1 and the light keeps the offset at which it was grabbed.
+TEST_F(DemoControls, DraggedLightFollowsThePointerInTheMovedCamerasWorld) {
+  controller_->go_to_area(1);
+  frames(app::kGlideSeconds + 0.05f);
+  const std::string light = "Canvas/GameObjects/参数化光源-规则形状-003";
+  const glm::vec2 camera = world_xy("CameraGame"), start = world_xy(light);
+  // The light's centre on screen (y down), and a grab point a little off it.
+  const glm::vec2 centre((start.x - camera.x) * kScale + kWidth / 2.0f, kHeight / 2.0f - (start.y - camera.y) * kScale);
+  const glm::vec2 grab = centre + glm::vec2(6, -4);
+  boot::EngineHost& host = engine_->host();
+  ASSERT_TRUE(host.pointer(0, 0, grab));
+  host.pointer(1, 0, grab + glm::vec2(40, 20));
+  host.pointer(1, 0, grab + glm::vec2(60, 30));
+  host.pointer(2, 0, grab + glm::vec2(60, 30));
+  // 60 pixels right and 30 down at half scale: 120 world units right, 60 down.
+  expect_at(light, start + glm::vec2(120, -60));
+  EXPECT_EQ(controller_->area(), 1);
+}
+
+// The debug view moves in the interface camera's world; the panels over it keep their clicks, and
+// a drag that ends over a panel does not click it.
+TEST_F(DemoControls, DebugViewDragsUnderThePanelsAndNeverClicksThem) {
+  controller_->toggle(DemoSwitch::DebugView);
+  ASSERT_TRUE(engine_->frame());
+  const std::string view = "Canvas/UI2D/shadowMapRT-debug";
+  const glm::vec2 start = world_xy(view);
+  EXPECT_TRUE(click(kPre));  // over the debug view: the button takes it
+  EXPECT_EQ(controller_->area(), 7);
+  expect_at(view, start);
+
+  boot::EngineHost& host = engine_->host();
+  const glm::vec2 grab = kNext + glm::vec2(0, -100);  // above the next button, on the view
+  ASSERT_TRUE(host.pointer(0, 0, grab));
+  host.pointer(1, 0, kNext);
+  host.pointer(2, 0, kNext);
+  expect_at(view, start + glm::vec2(0, -100 / kScale));
+  EXPECT_EQ(controller_->area(), 7) << "the release over the next button is the drag's";
+}
+
 TEST_F(DemoControls, FrameRateLabelReadsZeroUntilItsIntervalHasPassed) {
   auto* label = node("Canvas/UI2D/item-debug/fps").get_component<engine::Label>();
   ASSERT_NE(label, nullptr);
