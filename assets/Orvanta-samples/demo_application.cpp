@@ -1,5 +1,6 @@
 #include "assets/Orvanta-samples/demo_application.h"
 
+#include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta-samples/fps_counter.h"
 #include "assets/Orvanta-samples/movable.h"
@@ -39,6 +40,8 @@ void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(kDemoControllerClassId, &DemoController::register_class);
   catalogue.add(kFpsCounterClassId, &FpsCounter::register_class);
   catalogue.add(kMovableClassId, &Movable::register_class);
+  catalogue.add(kDemoBehaviourAClassId, &DemoBehaviourA::register_class);
+  catalogue.add(kDemoBehaviourBClassId, &DemoBehaviourB::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {

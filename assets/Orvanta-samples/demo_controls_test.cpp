@@ -2,12 +2,15 @@
 // a user clicks them: each switch reaches the lighting system (or the debug view) and shows its
 // state, the area buttons glide the game camera (and with it the shadow camera) through the areas
 // with wrap-around, and the frame-rate label is rewritten once its interval has passed.
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/boot/engine_host.h"
@@ -209,6 +212,28 @@ TEST_F(DemoControls, DebugViewDragsUnderThePanelsAndNeverClicksThem) {
   host.pointer(2, 0, kNext);
   expect_at(view, start + glm::vec2(0, -100 / kScale));
   EXPECT_EQ(controller_->area(), 7) << "the release over the next button is the drag's";
+}
+
+// The behaviours move their nodes from the stored pose, within their bounds, and hold them where
+// they are once disabled.
+TEST_F(DemoControls, BehavioursSwayAndBreatheFromTheStoredPose) {
+  engine::Node& both = node("Canvas/GameObjects/障碍物-001");
+  const float stored_rotation = both.rotation();
+  const glm::vec3 stored_scale = both.scale();
+  float widest = 0, largest = 0;
+  for (int i = 0; i < 90; ++i) {
+    ASSERT_TRUE(engine_->frame());
+    widest = std::max(widest, std::abs(both.rotation() - stored_rotation));
+    largest = std::max(largest, std::abs(both.scale().x / stored_scale.x - 1));
+  }
+  EXPECT_GT(widest, 1.0f);
+  EXPECT_LE(widest, 20.0f + 1e-3f);  // at most twice the sway's reach from a pose mid-swing
+  EXPECT_GT(largest, 0.02f);
+  EXPECT_LE(largest, 0.25f);
+  app::set_demo_behaviours_enabled(engine_->scene()->root(), false);
+  const float held = both.rotation();
+  frames(0.2f);
+  EXPECT_EQ(both.rotation(), held);
 }
 
 TEST_F(DemoControls, FrameRateLabelReadsZeroUntilItsIntervalHasPassed) {

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 
-import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
 import { colouredPixels, meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
@@ -31,7 +31,15 @@ after(async () => {
 });
 
 async function runningPage() {
-  const opened = await openPage(browser.context, server.base + 'index.html');
+  // Held still, so that the areas can be compared with the native images of the stored scene.
+  const opened = await openPage(browser.context, server.base + 'index.html', {
+    route: (p) =>
+      p.route('**/assets/main/import/**', async (r) => {
+        const pack = await (await r.fetch()).json();
+        holdStill(pack.assets.find((a) => a.type === 'cc.SceneAsset').data);
+        await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
+      }),
+  });
   await holdEngineModule(opened.page);
   const state = await waitForState(opened.page, ['running']);
   assert.equal(state.state, 'running');

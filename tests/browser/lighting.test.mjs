@@ -1,13 +1,14 @@
 // The lit scene in the browser: the page's engine draws areas 5 (point lights and shadows) and 7
 // (two lights whose layer masks reach one gecko each) as the native engine does. The game camera
 // is moved there by editing the stored scene on its way to the page, since the view changes only
-// through the on-screen controls, which are left out (UI2D inactive) as in the native images.
+// through the on-screen controls, which are left out (UI2D inactive) as in the native images, and
+// the moving obstacles and lights are held still.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
 import { meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
@@ -81,6 +82,7 @@ for (const c of cases) {
           camera.position = [HOME[0] + c.centre[0], HOME[1] + c.centre[1], camera.position[2]];
           const canvas = scene.data.nodes.find((n) => n.name === 'Canvas');
           canvas.children.find((n) => n.name === 'UI2D').active = false;
+          holdStill(scene.data);
           await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
         }),
     });
