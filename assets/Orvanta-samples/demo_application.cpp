@@ -5,6 +5,7 @@
 #include "assets/Orvanta-samples/fps_counter.h"
 #include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta-samples/panel_button.h"
+#include "assets/Orvanta-samples/shadow_map_debug_view.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_receiver.h"
@@ -42,6 +43,7 @@ void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(kMovableClassId, &Movable::register_class);
   catalogue.add(kDemoBehaviourAClassId, &DemoBehaviourA::register_class);
   catalogue.add(kDemoBehaviourBClassId, &DemoBehaviourB::register_class);
+  catalogue.add(kShadowMapDebugViewClassId, &ShadowMapDebugView::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {

@@ -4,6 +4,7 @@
 // with wrap-around, and the frame-rate label is rewritten once its interval has passed.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "engine/boot/engine_host.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/platform/native/image_io.h"
 #include "engine/platform/native/native_engine.h"
 #include "engine/renderers/label.h"
 #include "engine/renderers/sprite.h"
@@ -234,6 +236,29 @@ TEST_F(DemoControls, BehavioursSwayAndBreatheFromTheStoredPose) {
   const float held = both.rotation();
   frames(0.2f);
   EXPECT_EQ(both.rotation(), held);
+}
+
+// Shown, the debug view paints the shadows in the map in their lights' colours over near black,
+// not its white sprite image: area 0's boxes cast coloured shadows from its three point lights.
+TEST_F(DemoControls, DebugViewShowsTheShadowMapInLightColours) {
+  controller_->toggle(DemoSwitch::DebugView);
+  frames(0.05f);
+  auto image = engine_->read_window();
+  ASSERT_TRUE(image) << image.message();
+  int white = 0, dark = 0, coloured = 0;
+  // Within the view, clear of the panels: design x 900 to 1200, y 520 to 800 from the top-left.
+  for (int y = 260; y < 400; ++y)
+    for (int x = 450; x < 600; ++x) {
+      const std::uint8_t* p = &image->rgba[(static_cast<std::size_t>(y) * kWidth + x) * 4];
+      const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+      if (lo > 240) ++white;
+      if (hi < 30) ++dark;
+      if (hi - lo > 60) ++coloured;
+    }
+  EXPECT_EQ(white, 0);
+  EXPECT_GT(dark, 0);
+  EXPECT_GT(coloured, 100);
+  if (const char* out = std::getenv("ORVANTA_DEBUG_VIEW_PNG")) (void)platform::write_png(out, kWidth, kHeight, image->rgba);
 }
 
 TEST_F(DemoControls, FrameRateLabelReadsZeroUntilItsIntervalHasPassed) {
