@@ -1,7 +1,7 @@
 // The on-screen controls in the browser, used as a person uses them: a click on the lighting
 // switch takes the lights' colours off the stones and a second click brings them back; the area
 // buttons and the keys (with the canvas focused) move the view between areas, which then look as
-// the native engine draws them.
+// the native engine draws them; the D key shows the shadow map in the page's own shader form.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
@@ -85,6 +85,31 @@ test('the keys and the area buttons move the view between areas', async () => {
     await looksLike('area7', 'two right arrows from area 5');
     await page.mouse.click(NEXT.x, NEXT.y);
     await looksLike('area0', 'next from the last area');
+    assert.deepEqual(errors, []);
+    assert.deepEqual(pageErrors, []);
+  } finally {
+    await page.close();
+  }
+});
+
+test('the D key shows the shadow map: the shadows in their lights\' colours on near black', async () => {
+  const { page, errors, pageErrors } = await runningPage();
+  try {
+    await page.focus('#GameCanvas');
+    await page.keyboard.press('d');
+    const shot = await shotAfter(page, 3);
+    // Within the debug view, clear of the panels, where area 0's boxes cast their shadows.
+    const box = { x0: 900, x1: 1200, y0: 520, y1: 800 };
+    let white = 0, dark = 0;
+    for (let y = box.y0; y < box.y1; y++) {
+      for (let x = box.x0; x < box.x1; x++) {
+        const [r, g, b] = shot.at(x, y);
+        if (Math.min(r, g, b) > 240) white++;
+        if (Math.max(r, g, b) < 30) dark++;
+      }
+    }
+    const coloured = colouredPixels(shot, box);
+    assert.ok(white === 0 && dark > 0 && coloured > 400, `${white} white, ${dark} dark, ${coloured} coloured pixels`);
     assert.deepEqual(errors, []);
     assert.deepEqual(pageErrors, []);
   } finally {
