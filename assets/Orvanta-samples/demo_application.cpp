@@ -1,5 +1,11 @@
 #include "assets/Orvanta-samples/demo_application.h"
 
+#include "assets/Orvanta-samples/demo_behaviours.h"
+#include "assets/Orvanta-samples/demo_controller.h"
+#include "assets/Orvanta-samples/fps_counter.h"
+#include "assets/Orvanta-samples/movable.h"
+#include "assets/Orvanta-samples/panel_button.h"
+#include "assets/Orvanta-samples/shadow_map_debug_view.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_receiver.h"
@@ -31,6 +37,13 @@ void add_bundle_classes(loader::BundleClassCatalogue& catalogue) {
   catalogue.add(lighting::kLightObstacleClassId, &lighting::LightObstacle::register_class);
   catalogue.add(lighting::kShadowMapRendererClassId, &lighting::ShadowMapRenderer::register_class);
   catalogue.add(lighting::kShadowCameraLinkClassId, &lighting::ShadowCameraLink::register_class);
+  catalogue.add(kPanelButtonClassId, &PanelButton::register_class);
+  catalogue.add(kDemoControllerClassId, &DemoController::register_class);
+  catalogue.add(kFpsCounterClassId, &FpsCounter::register_class);
+  catalogue.add(kMovableClassId, &Movable::register_class);
+  catalogue.add(kDemoBehaviourAClassId, &DemoBehaviourA::register_class);
+  catalogue.add(kDemoBehaviourBClassId, &DemoBehaviourB::register_class);
+  catalogue.add(kShadowMapDebugViewClassId, &ShadowMapDebugView::register_class);
 }
 
 void prepare_scene(engine::Scene& scene, const render::Capabilities& caps) {
@@ -77,6 +90,10 @@ boot::Application demo_application() {
   app.register_classes = register_engine_classes;
   app.add_bundle_classes = add_bundle_classes;
   app.prepare_scene = prepare_scene;
+  app.key_down = [](engine::Scene& scene, std::string_view key) {
+    DemoController* controller = DemoController::of(scene);
+    return controller && controller->key_down(key);
+  };
   app.benchmarks = {{"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}};
   return app;
 }

@@ -18,6 +18,9 @@ namespace orvanta::app {
 // the 1200 × 900 design.
 inline constexpr glm::vec2 kCameraHome{600, 450};
 
+// The on-screen controls: the panels drawn by the interface camera over the lit scene.
+inline constexpr const char* kControlsPath = "Canvas/UI2D";
+
 // How many areas Canvas/GameObjects holds (0 without that node).
 int area_count(const engine::Scene* scene);
 // The centre of area `index`: the position of the index-th area under Canvas/GameObjects.

@@ -6,6 +6,8 @@
 //   add_bundle_classes   the component classes its bundles may make known, by class id
 //   prepare_scene        adjustments a loaded scene needs for the device it will run on
 //   install_frame_steps  its own per-frame work, added to the director once at start-up
+//   key_down             a key pressed while the game area has focus, by the name the browser's
+//                        KeyboardEvent.key gives it ("ArrowLeft", "1", "l"); true when used
 //   benchmarks           named measurements over the running scene (make bench)
 //
 // Every hook may be left empty. What it does not do: own anything; the host calls the hooks and
@@ -14,6 +16,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/result.h"
@@ -46,6 +49,7 @@ struct Application {
   std::function<void(loader::BundleClassCatalogue& catalogue)> add_bundle_classes;
   std::function<void(engine::Scene& scene, const render::Capabilities& caps)> prepare_scene;
   std::function<void(engine::Director& director)> install_frame_steps;
+  std::function<bool(engine::Scene& scene, std::string_view key)> key_down;
   std::vector<SceneBenchmark> benchmarks;
 };
 

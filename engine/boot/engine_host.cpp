@@ -195,6 +195,11 @@ bool EngineHost::pointer(int phase, int pointer_id, glm::vec2 position) {
   return pointers_.dispatch(input, p, pointer_id, position);
 }
 
+bool EngineHost::key_down(std::string_view key) {
+  engine::Scene* scene = director_.scene();
+  return scene && application_.key_down && application_.key_down(*scene, key);
+}
+
 Result<double> EngineHost::time_steps(int iterations, const SceneBenchmark::Step& step) const {
   if (!platform_.now_ms) return Error{"engine: benchmarks need the platform's clock"};
   const int n = std::max(iterations, 1);

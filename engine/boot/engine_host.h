@@ -94,6 +94,9 @@ class EngineHost {
   void resize(int width, int height);
   // phase 0 down, 1 move, 2 up; position in window pixels, origin top-left. True when taken.
   bool pointer(int phase, int pointer_id, glm::vec2 position);
+  // A key pressed (its KeyboardEvent.key name), handed to the application with the running
+  // scene. True when the application used it.
+  bool key_down(std::string_view key);
 
   // Benchmarks over the running scene, in milliseconds per iteration with the platform's clock:
   // a load of scene `url` (loaded and dropped), a frame with the GPU finished, and the

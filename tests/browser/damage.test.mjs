@@ -12,15 +12,16 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
-import { near, readImage, standOutBox } from './screenshots.mjs';
+import { colouredPixels, near, readImage, standOutBox } from './screenshots.mjs';
 
 const PACK = '**/assets/main/import/0f/0fef9909a.json';
 const GROUND = 'native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png';  // the stones under area 0
 const FONT = 'native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf';  // the titles
 const PAGE_BACKGROUND = [51, 51, 51];
 const AMBIENT = 102;  // 0.4 × white: a white receiver where no light reaches
-// Where area 0's coloured lights fall on the stones (the yellow note at the bottom right left out).
-const LIGHTS = { x0: 300, x1: 800, y0: 230, y1: 820 };
+// Where area 0's coloured lights fall on the stones (the yellow note at the bottom right and the
+// area buttons, from y 817 down, left out).
+const LIGHTS = { x0: 300, x1: 800, y0: 230, y1: 810 };
 const CORNER = { x0: 20, x1: 180, y0: 780, y1: 880 };  // far from area 0's lights
 
 // The first half of the file's bytes, as a download cut short leaves it.
@@ -41,18 +42,6 @@ function packWith(edit) {
       edit(pack.assets);
       await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
     });
-}
-
-// Pixels in a box whose channels spread by more than 40 (a coloured light's patch).
-function colouredPixels(shot, { x0, x1, y0, y1 }) {
-  let n = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const [r, g, b] = shot.at(x, y);
-      if (Math.max(r, g, b) - Math.min(r, g, b) > 40) n++;
-    }
-  }
-  return n;
 }
 
 // The smallest and largest brightness (r + g + b) in a box.

@@ -129,3 +129,13 @@ export async function waitForState(page, states, timeout = 15000) {
   );
   return engineState(page);
 }
+
+// Takes the demonstration's moving behaviours (DemoBehaviourA, DemoBehaviourB) off every node of
+// a stored scene, so that it draws as stored however long it has run.
+export function holdStill(scene) {
+  const visit = (node) => {
+    if (node.components) node.components = node.components.filter((c) => !/^DemoBehaviour[AB]$/.test(c.__type__));
+    (node.children ?? []).forEach(visit);
+  };
+  scene.nodes.forEach(visit);
+}

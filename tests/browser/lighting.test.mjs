@@ -1,29 +1,18 @@
 // The lit scene in the browser: the page's engine draws areas 5 (point lights and shadows) and 7
 // (two lights whose layer masks reach one gecko each) as the native engine does. The game camera
 // is moved there by editing the stored scene on its way to the page, since the view changes only
-// through the on-screen controls.
+// through the on-screen controls, which are left out (UI2D inactive) as in the native images, and
+// the moving obstacles and lights are held still.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
-import { readImage } from './screenshots.mjs';
+import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
 const HOME = [600, 450];  // the game camera's stored position looks at the origin of GameObjects
-
-// The mean absolute difference per channel of two images of one size over a box [x0, x1) × [y0, y1).
-function meanDifference(a, b, { x0 = 0, x1 = a.width, y0 = 0, y1 = a.height } = {}) {
-  let sum = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const p = a.at(x, y), q = b.at(x, y);
-      for (let c = 0; c < 3; c++) sum += Math.abs(p[c] - q[c]);
-    }
-  }
-  return sum / ((x1 - x0) * (y1 - y0) * 3);
-}
 
 // Pixels in a box whose green stands out from red and blue.
 function greenPixels(shot, { x0, x1, y0, y1 }) {
@@ -46,11 +35,11 @@ const cases = [
     centre: [1420.857, 2034.392],
     check(shot) {
       const lit = golden('area5'), unshadowed = golden('area5_no_shadows');
-      const difference = meanDifference(shot, lit, BELOW_TEXT);
+      const difference = meanDifferenceIn(shot, lit, BELOW_TEXT);
       assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
       // Behind the middle box, seen from the white light: shadowed as natively, not lit.
       const behind = { x0: 650, x1: 750, y0: 400, y1: 550 };
-      const toLit = meanDifference(shot, lit, behind), toUnshadowed = meanDifference(shot, unshadowed, behind);
+      const toLit = meanDifferenceIn(shot, lit, behind), toUnshadowed = meanDifferenceIn(shot, unshadowed, behind);
       assert.ok(toLit < 3 && toUnshadowed > 10, `behind the box: ${toLit.toFixed(2)} from the shadowed frame, ` +
         `${toUnshadowed.toFixed(2)} from the one without shadows`);
     },
@@ -59,7 +48,7 @@ const cases = [
     name: 'area 7 is lit as the native engine lights it: each light reaches the ground and its own gecko',
     centre: [1462.434, -4.121],
     check(shot) {
-      const difference = meanDifference(shot, golden('area7'), BELOW_TEXT);
+      const difference = meanDifferenceIn(shot, golden('area7'), BELOW_TEXT);
       assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
       // The left light is green, the right one white: above the geckos, the ground under the left
       // light shows green patches (the stones' sides that face it), that under the right one none.
@@ -91,6 +80,9 @@ for (const c of cases) {
           const scene = pack.assets.find((a) => a.type === 'cc.SceneAsset');
           const camera = scene.data.nodes.find((n) => n.name === 'CameraGame');
           camera.position = [HOME[0] + c.centre[0], HOME[1] + c.centre[1], camera.position[2]];
+          const canvas = scene.data.nodes.find((n) => n.name === 'Canvas');
+          canvas.children.find((n) => n.name === 'UI2D').active = false;
+          holdStill(scene.data);
           await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
         }),
     });

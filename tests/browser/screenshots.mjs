@@ -47,6 +47,30 @@ export function meanDifference(a, b) {
   return sum / ((a.rgba.length / 4) * 3);
 }
 
+// The same over a box [x0, x1) × [y0, y1) (the whole width or height where a bound is left out).
+export function meanDifferenceIn(a, b, { x0 = 0, x1 = a.width, y0 = 0, y1 = a.height } = {}) {
+  let sum = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const p = a.at(x, y), q = b.at(x, y);
+      for (let c = 0; c < 3; c++) sum += Math.abs(p[c] - q[c]);
+    }
+  }
+  return sum / ((x1 - x0) * (y1 - y0) * 3);
+}
+
+// Pixels in a box whose channels spread by more than 40 (a coloured light's patch).
+export function colouredPixels(image, { x0, x1, y0, y1 }) {
+  let n = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = image.at(x, y);
+      if (Math.max(r, g, b) - Math.min(r, g, b) > 40) n++;
+    }
+  }
+  return n;
+}
+
 // An RGBA image composited over an opaque background colour (straight alpha).
 export function over(image, background) {
   const rgba = Buffer.alloc(image.rgba.length);

@@ -43,7 +43,9 @@ const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE
 // Area 0 (three overlapping coloured point lights under the unlit title, shadowed by four boxes),
 // area 5 (a point light and a sector light among obstacles) and area 7 (two lights whose layer
 // masks reach one gecko each), as the native engine draws them after three frames.
-// Area 5 also with the shadow switch off: its obstacles then block nothing.
+// Area 5 also with the shadow switch off: its obstacles then block nothing. The on-screen controls
+// are left out and the moving obstacles and lights held still: the images are of the lit world
+// as the scene stores it.
 struct GoldenCase {
   int area;
   bool shadows;
@@ -60,7 +62,7 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
   std::filesystem::remove(out);
 
   const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3 --area " + std::to_string(c.area) +
-                               (c.shadows ? "" : " --shadows off") + " --out " + out);
+                               (c.shadows ? "" : " --shadows off") + " --controls off --behaviours off --out " + out);
   ASSERT_EQ(run.status, 0) << run.output;
   auto image = orvanta::platform::load_image(out);
   ASSERT_TRUE(image.ok()) << image.message();
@@ -116,6 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "--web-mobile \"/nonexistent-web-mobile\": no such folder"},
         BadArguments{"ShadowsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --shadows maybe" + kOut,
                      "--shadows \"maybe\": expected on or off"},
+        BadArguments{"ControlsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --controls half" + kOut,
+                     "--controls \"half\": expected on or off"},
+        BadArguments{"BehavioursNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --behaviours 2" + kOut,
+                     "--behaviours \"2\": expected on or off"},
         BadArguments{"AreaAndCamera", kWebMobile + " --size 1200x900 --frames 1 --area 0 --camera 1,2" + kOut,
                      "--area and --camera exclude each other"},
         BadArguments{"ZeroFrames", kWebMobile + " --size 1200x900 --frames 0" + kOut,

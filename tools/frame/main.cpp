@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "assets/Orvanta-samples/demo_application.h"
+#include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/node.h"
@@ -20,7 +21,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] [--shadows on|off] "
-    "--out FILE.png";
+    "[--controls on|off] [--behaviours on|off] --out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
@@ -30,6 +31,8 @@ struct Arguments {
   std::optional<int> area;
   std::optional<glm::vec2> camera;
   std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
+  bool controls = true;         // the on-screen controls drawn over the lit scene
+  bool behaviours = true;       // the demonstration's moving obstacles and lights move
   std::string out;
 };
 
@@ -53,7 +56,8 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--area" && flag != "--camera" &&
-        flag != "--shadows" && flag != "--out")
+        flag != "--shadows" && flag != "--controls" &&
+        flag != "--behaviours" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];
@@ -78,6 +82,12 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
     } else if (flag == "--shadows") {
       if (value != "on" && value != "off") return "--shadows \"" + value + "\": expected on or off";
       a.shadows = value == "on";
+    } else if (flag == "--controls") {
+      if (value != "on" && value != "off") return "--controls \"" + value + "\": expected on or off";
+      a.controls = value == "on";
+    } else if (flag == "--behaviours") {
+      if (value != "on" && value != "off") return "--behaviours \"" + value + "\": expected on or off";
+      a.behaviours = value == "on";
     } else if (flag == "--camera") {
       const auto comma = value.find(',');
       float x = 0, y = 0;
@@ -123,6 +133,14 @@ int main(int argc, char** argv) {
     if (!system) return fail(std::string("--shadows: the scene has no LightingSystem on ") + orvanta::app::kLightingSystemPath, 1);
     system->set_enable_shadow(*args.shadows);
   }
+
+  if (!args.controls) {
+    orvanta::engine::Node* controls = (*engine)->scene()->find(orvanta::app::kControlsPath);
+    if (!controls) return fail(std::string("--controls: the scene has no node ") + orvanta::app::kControlsPath, 1);
+    controls->set_active(false);
+  }
+
+  if (!args.behaviours) orvanta::app::set_demo_behaviours_enabled((*engine)->scene()->root(), false);
 
   std::optional<glm::vec2> offset = args.camera;
   if (args.area) {

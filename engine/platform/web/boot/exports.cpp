@@ -131,6 +131,9 @@ EMSCRIPTEN_KEEPALIVE int orvanta_pointer(int phase, int pointer_id, float x, flo
   return engine().pointer(phase, pointer_id, x, y) ? 1 : 0;
 }
 
+// A key pressed over the focused canvas, by its KeyboardEvent.key name. 1 when used.
+EMSCRIPTEN_KEEPALIVE int orvanta_key_down(const char* key) { return engine().key_down(key) ? 1 : 0; }
+
 // The running scene's name, or "".
 EMSCRIPTEN_KEEPALIVE const char* orvanta_scene_name() {
   return engine().scene() ? engine().scene()->name().c_str() : "";

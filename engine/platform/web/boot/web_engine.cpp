@@ -193,6 +193,11 @@ void WebEngine::resize(int width, int height) {
   if (host_ && host_->booted()) host_->resize(width, height);
 }
 
+bool WebEngine::key_down(const char* key) {
+  if (stage_ != Stage::Running || !key) return false;
+  return host_->key_down(key);
+}
+
 bool WebEngine::pointer(int phase, int pointer_id, float x, float y) {
   if (stage_ != Stage::Running) return false;
   return host_->pointer(phase, pointer_id, {x, y});

@@ -75,6 +75,7 @@ class WebEngine {
   void resize(int width, int height);
   // phase 0 down, 1 move, 2 up; position in drawing-buffer pixels, origin top-left.
   bool pointer(int phase, int pointer_id, float x, float y);
+  bool key_down(const char* key);
 
   const engine::Scene* scene() const { return host_ ? host_->scene() : nullptr; }
   std::uint64_t frames() const { return host_ ? host_->frames() : 0; }

@@ -97,6 +97,7 @@
     }
     canvas.addEventListener('pointerdown', function (e) {
       if (e.pointerType === 'mouse' && e.button !== 0) return;  // the primary button only
+      canvas.focus();  // so that the keys reach the game area after a click
       if (canvas.setPointerCapture) canvas.setPointerCapture(e.pointerId);
       send(0, e);
     });
@@ -106,6 +107,12 @@
       send(2, e);
     });
     canvas.addEventListener('pointercancel', function (e) { send(2, e); });
+    // Keys while the canvas has focus (it is focusable: tabindex 99); the browser's own shortcuts
+    // (with Ctrl, Alt or Meta) stay the browser's, and a key the scene uses does nothing else.
+    canvas.addEventListener('keydown', function (e) {
+      if (e.ctrlKey || e.altKey || e.metaKey) return;
+      if (invoke(_orvanta_key_down, [e.key])) e.preventDefault();
+    });
   }
 
   // ---- images ------------------------------------------------------------------------------
