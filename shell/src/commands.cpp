@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
+#include "json_nesting.h"
 #include "request.h"
 
 namespace orvanta {
@@ -505,6 +506,8 @@ std::string answer_page_message(const PermissionGrant& grant, WindowHost& host,
     return json{{"ok", false}, {"error", message}}.dump(-1, ' ', false,
                                                         json::error_handler_t::replace);
   };
+  // Refused before parsing: the handlers copy and write the arguments recursively.
+  if (nests_deeper_than(message_json, kMaxMessageDepth)) return answer_error(kMalformedMessage);
   const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object()) return answer_error(kMalformedMessage);
   const auto command = message.find("command");

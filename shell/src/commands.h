@@ -208,7 +208,8 @@ Result<nlohmann::json> dispatch(const PermissionGrant& grant, WindowHost& host,
 // The page channel's wire format, shared by every backend. A message is the JSON text
 // {"command": "window:title", "args": {...}, "mainFrame": true}; the answer is the JSON text
 // {"ok": true, "value": ...} or {"ok": false, "error": "<stable text>"}. The caller's origin is
-// taken from `page_uri`, the web view's current address as the native side knows it.
+// taken from `page_uri`, the web view's current address as the native side knows it. A message
+// nested deeper than kMaxMessageDepth (json_nesting.h) is malformed.
 std::string answer_page_message(const PermissionGrant& grant, WindowHost& host,
                                 std::string_view window_label, std::string_view page_uri,
                                 std::string_view message_json);

@@ -5,6 +5,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "json_nesting.h"
 #include "request.h"
 
 namespace orvanta {
@@ -349,6 +350,26 @@ TEST(PageMessage, AnswersTheWireFormatAndTakesTheOriginFromTheWebView) {
         << malformed;
   }
   EXPECT_TRUE(host.changes.empty());
+}
+
+TEST(PageMessage, NestingPastTheLimitIsMalformedAndNeverOverflowsTheStack) {
+  FakeHost host;
+  const auto answer = [&](const std::string& message) {
+    return json::parse(answer_page_message(default_grant(), host, "main", kAppOrigin, message));
+  };
+  // The message's own object is one level; its payload makes up the rest.
+  const auto emit_nested = [](std::size_t levels, std::string_view inner = "0") {
+    return R"({"command": "event:emit", "mainFrame": true, "args": {"event": "e", "payload": )" +
+           std::string(levels - 2, '[') + std::string(inner) + std::string(levels - 2, ']') + "}}";
+  };
+  const json malformed = {{"ok", false}, {"error", kMalformedMessage}};
+  EXPECT_EQ(answer(emit_nested(kMaxMessageDepth))["ok"], true);
+  EXPECT_EQ(answer(emit_nested(kMaxMessageDepth + 1)), malformed);
+  EXPECT_EQ(answer(emit_nested(200000)), malformed);
+  // Brackets inside strings, escaped quotes included, are text, not nesting.
+  EXPECT_EQ(answer(emit_nested(kMaxMessageDepth, R"("[{\"[[[")"))["ok"], true);
+  const std::string in_text = R"({"command": "window:title", "mainFrame": true, "x": ")" + std::string(100000, '[') + "\"}";
+  EXPECT_EQ(answer(in_text)["ok"], true);
 }
 
 TEST(OriginOf, NormalisesSchemeAndHostAndKeepsPorts) {
