@@ -1,5 +1,6 @@
 // Fuzz target: the catalogue's Brotli decoder on damaged streams (shell/src/catalogue.h).
-// Input: a stream. Its decoding is compared with libbrotli's one-shot decoder: the catalogue
+// Input: a stream. Its decoding is compared with libbrotli's decoder run over the whole stream at
+// once: the catalogue
 // returns bytes exactly when the stream decodes whole, to exactly the recorded size, with nothing
 // left over; with any other recorded size or hash it returns nothing (never a part).
 #include <brotli/decode.h>
@@ -13,14 +14,19 @@ using namespace orvanta;
 
 namespace {
 
-// The stream decoded in one call, or nothing when it is damaged, truncated or larger than `limit`.
-std::optional<std::vector<std::uint8_t>> one_shot(std::span<const std::uint8_t> stream, std::size_t limit) {
+// The stream decoded by libbrotli in one go, or nothing when it is damaged, truncated, followed
+// by more input, or larger than `limit`.
+std::optional<std::vector<std::uint8_t>> reference_decode(std::span<const std::uint8_t> stream, std::size_t limit) {
+  BrotliDecoderState* state = BrotliDecoderCreateInstance(nullptr, nullptr, nullptr);
   std::vector<std::uint8_t> out(limit + 1);
-  std::size_t out_size = out.size();
-  if (BrotliDecoderDecompress(stream.size(), stream.data(), &out_size, out.data()) != BROTLI_DECODER_RESULT_SUCCESS)
-    return std::nullopt;
-  if (out_size > limit) return std::nullopt;
-  out.resize(out_size);
+  std::size_t available_in = stream.size(), available_out = out.size();
+  const std::uint8_t* next_in = stream.data();
+  std::uint8_t* next_out = out.data();
+  const BrotliDecoderResult result =
+      BrotliDecoderDecompressStream(state, &available_in, &next_in, &available_out, &next_out, nullptr);
+  BrotliDecoderDestroyInstance(state);
+  if (result != BROTLI_DECODER_RESULT_SUCCESS || available_in != 0 || available_out == 0) return std::nullopt;
+  out.resize(out.size() - available_out);
   return out;
 }
 
@@ -29,7 +35,7 @@ std::optional<std::vector<std::uint8_t>> one_shot(std::span<const std::uint8_t> 
 ORVANTA_FUZZ_TARGET {
   const std::span<const std::uint8_t> stream(data, size);
   constexpr std::size_t kLimit = 1 << 20;
-  const auto expected = one_shot(stream, kLimit);
+  const auto expected = reference_decode(stream, kLimit);
 
   if (!expected) {
     for (std::size_t recorded : {std::size_t{0}, std::size_t{1}, size, std::size_t{4096}})

@@ -105,7 +105,8 @@ ORVANTA_FUZZ_TARGET {
       static const engine::ClassRegistry none;
       const std::size_t levels = s.depth / 2;
       const auto loaded = engine::load_scene(child_chain(levels), none, nullptr);
-      if (2 * levels + 2 > kLimit) {
+      // The top object and its node list, two levels per node of the chain, the leaf's object.
+      if (2 + 2 * levels + 1 > kLimit) {
         expect_refused(!loaded, loaded.ok() ? "" : loaded.message(), "load_scene (child chain)");
       } else {
         if (!loaded) fuzz::fail("a scene of a chain of nodes within the limit loads", loaded.message());
