@@ -15,6 +15,11 @@ endif()
 
 add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 add_link_options(-fsanitize=address,undefined)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Part of clang's "undefined", not of g++'s: a float converted to an integer it does not fit.
+  add_compile_options(-fsanitize=float-cast-overflow)
+  add_link_options(-fsanitize=float-cast-overflow)
+endif()
 
 if(ORVANTA_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")

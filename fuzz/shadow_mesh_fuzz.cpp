@@ -377,9 +377,16 @@ ORVANTA_FUZZ_TARGET {
     if (near_mesh_edge || oracle.near_boundary(p, delta)) continue;
     const bool seen = distance < r && oracle.sees(sample);
     if (covered != (seen ? 1 : 0)) {
-      char where[160];
-      std::snprintf(where, sizeof where, "\nat (%.9g, %.9g): the light %s it, %d triangles cover it", p.x, p.y,
-                    seen ? "sees" : "does not see", covered);
+      // How near the light comes to an edge, and how far out the outlines reach: the two
+      // measures that tell the kinds of finding apart.
+      double nearest = INFINITY, farthest = 0;
+      for (const Segment& e : oracle.edges) nearest = std::fmin(nearest, distance_to_segment(light, e.a, e.b));
+      for (glm::dvec2 v : oracle.ray_points) farthest = std::fmax(farthest, std::hypot(v.x - light.x, v.y - light.y));
+      char where[320];
+      std::snprintf(where, sizeof where,
+                    "\nat (%.9g, %.9g): the light %s it, %d triangles cover it\n"
+                    "the light is %.3g from the nearest edge; the outlines reach %.3g radii out",
+                    p.x, p.y, seen ? "sees" : "does not see", covered, nearest, farthest / r);
       orvanta::fuzz::fail(covered > 1 ? "no point is covered twice" : "the mesh covers what the light sees",
                           describe(scene) + where);
     }
