@@ -52,6 +52,7 @@ bench: build
 	@build/native/bench/orvanta-scene-bench
 	@build/native/bench/orvanta-lighting-bench
 	@build/native/bench/orvanta-shadow-mesh-bench
+	@build/native/bench/orvanta-tmx-bench
 	@build/native/bench/orvanta-receiver-shader-bench
 	@node bench/browser_bench.mjs
 	@build/native/engine/render/engine_render_bench

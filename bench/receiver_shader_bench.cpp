@@ -33,7 +33,7 @@
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "engine/render/render_pipeline.h"
-#include "tools/probe/shade_harness.h"
+#include "assets/Orvanta/testing/shade_harness.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ struct FullScreenReceiver {
   double unlit_ns_per_px = -1;  // not timed yet
 
   static Result<std::unique_ptr<FullScreenReceiver>> create(platform::EglContext& ctx, ShaderForm form) {
-    auto effect = probe::load_receiver_effect();
+    auto effect = lighting::testing::load_receiver_effect();
     if (!effect) return effect.error();
     auto device = render::Device::create(ctx.capabilities(form));
     if (!device) return device.error();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 #include "fuzz/fuzz_support.h"
 
 using namespace orvanta;

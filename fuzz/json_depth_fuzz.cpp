@@ -1,14 +1,13 @@
 // Fuzz target: documents nested deeper than any reader should follow, fed to every reader of
 // JSON from outside: the scene format (as nested values and as a chain of child nodes), project
 // settings, bundle configurations, pack files, the page's command channel and the probe's
-// requests. Input: a description of one document (fuzz/json_depth_fuzz.cpp: `Shape`), which may
-// nest a few levels or hundreds of thousands.
+// shadow-mesh requests. Input: a description of one document (`Shape` below), which may nest a
+// few levels or a hundred thousand.
 // Properties: nothing overflows the stack; the engine's readers refuse a document nested past
 // engine::detail::kMaxJsonDepth with their "nested deeper than 512 levels" message; a scene
 // within the limit that loads saves and loads back.
 #include <string>
 
-#include "commands.h"
 #include "engine/core/internal/json_text.h"
 #include "engine/core/scene_format.h"
 #include "engine/loader/asset_library.h"
@@ -17,8 +16,10 @@
 #include "engine/ui/ui_classes.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/probe_call.h"
-#include "fuzz/quiet_window_host.h"
-#include "request.h"
+#include "fuzz/quiet_shell.h"
+#include "shell/src/page_wire.h"
+#include "shell/src/permissions.h"
+#include "shell/src/request.h"
 
 using namespace orvanta;
 
@@ -26,8 +27,8 @@ namespace {
 
 constexpr std::size_t kLimit = engine::detail::kMaxJsonDepth;
 
-// The input read as: byte 0 the reader, bytes 1-2 the depth (bit 15 multiplies it by 64, up to
-// some 2 million levels), byte 3 what is nested, the rest the innermost text.
+// The input read as: byte 0 the reader, bytes 1-2 the depth (below 2048; bit 15 multiplies it by
+// 64, up to some 131,000 levels), byte 3 what is nested, the rest the innermost text.
 struct Shape {
   int reader = 0;
   std::size_t depth = 0;
@@ -140,11 +141,10 @@ ORVANTA_FUZZ_TARGET {
         if (!g) fuzz::fail("the embedded capability resolves", g.message());
         return *g;
       }();
-      fuzz::QuietWindowHost host;
-      for (const std::string& message :
-           {R"({"command": "event:emit", "mainFrame": true, "args": {"event": "e", "payload": )" + doc + "}}",
-            R"({"command": "path:join", "mainFrame": true, "args": )" + doc + "}"}) {
-        (void)answer_page_message(grant, host, "main", kAppOrigin, message);
+      fuzz::QuietShell shell;
+      for (const std::string& message : {R"({"command": "event:emit", "args": {"event": "e", "payload": )" + doc + "}}",
+                                         R"({"command": "path:join", "args": )" + doc + "}"}) {
+        (void)answer_page_message(grant, shell.services, shell.main, kAppOrigin, true, message);
       }
       break;
     }

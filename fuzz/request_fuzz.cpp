@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_support.h"
-#include "request.h"
+#include "shell/src/request.h"
 
 using namespace orvanta;
 

@@ -162,6 +162,16 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
   return out;
 }
 
+// Receivers drawn unlit: their renderers go back to the default sprite material.
+void unlight(std::span<LightReceiver* const> receivers) {
+  for (LightReceiver* receiver : receivers) {
+    if (!receiver->instance()) continue;
+    auto* renderer = receiver->node().get_component<engine::Renderer2D>();
+    if (renderer && renderer->material_instance() == receiver->instance().get()) renderer->set_material_instance(nullptr);
+    receiver->set_instance(nullptr);
+  }
+}
+
 Status update_receivers_from(std::span<LightReceiver* const> receivers, const LightSnapshots& snapshots,
                                      const std::shared_ptr<const render::Effect>& effect,
                                      const LightingSettings& settings, const ShadowInputs& shadow) {
@@ -234,6 +244,36 @@ std::shared_ptr<const render::Effect> LightingSystem::receiver_effect() const {
   return nullptr;
 }
 
+std::shared_ptr<const render::Effect> LightingSystem::usable_receiver_effect(render::Device& device) {
+  std::shared_ptr<const render::Effect> effect = receiver_effect();
+  std::shared_ptr<const void> checked = effect;
+  const auto* damaged = effect ? nullptr : light_receiver_effect_.as<loader::EffectAsset>();
+  if (damaged) checked = light_receiver_effect_.asset;
+  if (!checked) {  // no effect at all: update_receivers_from says so
+    checked_.reset();
+    unusable_.clear();
+    return nullptr;
+  }
+  if (checked != checked_ || device.serial() != checked_device_) {
+    checked_ = checked;
+    checked_device_ = device.serial();
+    unusable_.clear();
+    if (damaged) {
+      unusable_ = damaged->error();
+    } else {
+      // Every pass as a receiver's instance draws it: the technique and macros of a fresh one.
+      const render::MaterialInstance fresh(effect);
+      for (int pass = 0; pass < fresh.pass_count() && unusable_.empty(); ++pass)
+        if (auto program = effect->program(device, fresh.technique(), pass, fresh.macros(pass)); !program)
+          unusable_ = program.message();
+    }
+    if (!unusable_.empty())
+      engine::console_error("LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn "
+                            "unlit: " + unusable_);
+  }
+  return unusable_.empty() ? effect : nullptr;
+}
+
 Status LightingSystem::update_now() {
   engine::Scene* scene = has_node() ? node().scene() : nullptr;
   if (!scene) return {};
@@ -290,7 +330,11 @@ Status LightingSystem::prepare_render(render::Device& device) {
       }
     }
   }
-  note(update_receivers_from(parts.receivers, snapshots, receiver_effect(), settings_, shadow));
+  const std::shared_ptr<const render::Effect> effect = usable_receiver_effect(device);
+  if (!effect && !unusable_.empty())
+    unlight(parts.receivers);
+  else
+    note(update_receivers_from(parts.receivers, snapshots, effect, settings_, shadow));
   last_status_ = first;
   return first;
 }

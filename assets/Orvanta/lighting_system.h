@@ -14,6 +14,10 @@
 //      by member name, the switches, the ambient term, the normal map, the shadow map and the
 //      sprite-light texture (that of the first chosen sprite light's frame; sprite lights of
 //      other textures are left out for that receiver, which says so once on the console).
+// A receiver effect that cannot be used — its source was damaged, or a pass does not compile on
+// the device (checked once per effect, before any receiver gets it) — is told once on the console
+// as an error, with the effect's own message, and the receivers are drawn unlit: their renderers
+// keep (or go back to) the default sprite material. The rest of the frame's work goes on.
 // inEditMode is always 0: the program is never the editor.
 //
 // Stored fields, in order: _enableShadow (false), _ambientColor (white), dynamicShadowMapCamera
@@ -22,7 +26,9 @@
 // ambient light and normal maps are not stored and start on; ambientIntensity is 0.4.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -129,6 +135,14 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   LightingSettings settings_;
   std::shared_ptr<const render::Effect> effect_;
   Status last_status_;
+  // The receiver effect (or the damaged asset) last checked against a device, and why it cannot be
+  // used ("" when it can).
+  std::shared_ptr<const void> checked_;
+  std::uint64_t checked_device_ = 0;
+  std::string unusable_;
+  // The receiver effect, when it can be used on `device`; null otherwise (told once).
+  std::shared_ptr<const render::Effect> usable_receiver_effect(render::Device& device);
+
   // Scratch of prepare_render(), kept between frames.
   std::vector<ShadowCaster> casters_;
   std::vector<std::vector<glm::vec2>> outlines_;

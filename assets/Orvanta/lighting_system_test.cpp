@@ -1,9 +1,11 @@
 // The lighting system: stored fields and their defaults, the normal-map decision, and in both
-// shader forms the per-frame update drawing a white sprite receiver under one point light.
+// shader forms the per-frame update drawing a white sprite receiver under one point light, and
+// the same receiver unlit when the receiver effect does not compile.
 #include "assets/Orvanta/lighting_system.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <sstream>
@@ -14,6 +16,7 @@
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/class_registry.h"
+#include "engine/core/console.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
@@ -173,6 +176,46 @@ TEST_P(LightingSystemGpuTest, WhiteSpriteUnderOnePointLight) {
     EXPECT_NEAR(corner[0], c.corner, 2);
     EXPECT_EQ(centre[0], centre[2]);  // white light on a white sprite stays grey
   }
+}
+
+// Lit first; then an effect whose shaders do not compile: the receiver goes back to the default
+// sprite material (its own white, no ambient term), and the console says why once, as an error.
+TEST_P(LightingSystemGpuTest, AReceiverEffectThatDoesNotCompileLeavesItsReceiversUnlit) {
+  std::ifstream in(ORVANTA_RECEIVER_EFFECT_FILE, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::size_t main = source.find("void main() {");
+  ASSERT_NE(main, std::string::npos);
+  source.insert(main + 13, " notDeclared = 1;");
+  auto broken = parse(source, "light-receiver.effect");
+  ASSERT_NE(broken, nullptr);
+
+  build(1);
+  director_->tick(1 / 60.0f);
+  EXPECT_NEAR(pixel(1, 1)[0], 102, 2) << "lit: the ambient term in the corner";
+
+  std::vector<std::pair<engine::ConsoleLevel, std::string>> lines;
+  const engine::ConsoleOutput previous = engine::set_console_output(
+      [&](engine::ConsoleLevel level, std::string_view line) { lines.emplace_back(level, line); });
+  system_->set_receiver_effect(broken);
+  director_->tick(1 / 60.0f);
+  director_->tick(1 / 60.0f);
+  engine::set_console_output(previous);
+
+  EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+  EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+  EXPECT_EQ(receiver_->instance(), nullptr);
+  EXPECT_EQ(receiver_->node().get_component<engine::Sprite>()->material_instance(), nullptr);
+  EXPECT_EQ(pixel(1, 1), (Px{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(kSize / 2, kSize / 2), (Px{255, 255, 255, 255}));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, engine::ConsoleLevel::Error);
+  const auto line = std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(main), '\n') + 1;
+  const std::string start =
+      "orvanta: LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn unlit: "
+      "light-receiver.effect:" + std::to_string(line) + ": shader 'sprite-vs'";
+  EXPECT_EQ(lines[0].second.substr(0, start.size()), start);
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

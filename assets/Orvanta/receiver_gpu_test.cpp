@@ -1,5 +1,8 @@
 // The light-receiver effect drawn on the GPU in both shader forms, against the CPU reference, over
-// tables of cases per light kind and per switch. The drawing path is the probe's (shade_harness).
+// tables of cases per light kind and per switch. Every case is a set of light inputs packed by
+// pack_lights() and written as the lighting system writes them (receiver_cases.h), so packing and
+// the shader are checked together; the mend cases then write by hand what packing never writes.
+// The drawing path is the probe's (shade_harness.h).
 //
 // Tolerance: 1e-4 absolute plus 1e-5 relative. The GPU works in 32-bit floats (a world position
 // of a few hundred pixels carries about 3e-5 of rounding, atan/cos/sin are within a few ulps);
@@ -10,19 +13,28 @@
 #include <string>
 #include <vector>
 
-#include "assets/Orvanta/effects/receiver_cases.h"
+#include "assets/Orvanta/testing/receiver_cases.h"
 #include "engine/render/test_support/gpu_test.h"
 
 namespace orvanta::lighting {
 namespace {
 
 using render::ShaderForm;
-using testing::additive;
-using testing::kDeg;
-using testing::kWhite;
-using testing::multiplying;
+using testing::circle_light;
+using testing::custom_polygon_light;
+using testing::Light;
+using testing::point_light;
+using testing::rectangle_light;
+using testing::ReceiverBlocks;
+using testing::regular_polygon_light;
 using testing::SceneBuilder;
-using testing::V4;
+using testing::sprite_light;
+
+constexpr float kDeg = 3.14159265358979f / 180.0f;
+// A sector wider than a full turn either way: every angle is inside.
+constexpr float kWide = 229.2f;
+// θ for which the shader's frame is (cos 0.6, sin 0.6): φ = −θ.
+constexpr float kTurn = -34.38f;
 
 struct Case {
   std::string name;
@@ -36,218 +48,275 @@ SceneBuilder& ring(SceneBuilder& b) {
   return b;
 }
 
+// Mends: values packing never writes.
+auto kind_code(int slot, float code) {
+  return [=](ReceiverBlocks& b) { b.uniforms.lightPositionsArr[slot].w = code; };
+}
+auto light_count(float count) {
+  return [=](ReceiverBlocks& b) { b.params.lightCount = count; };
+}
+
+// A 4×4 sprite-light texture, sampled at its texel centres (where linear filtering is exact).
+std::vector<uint8_t> sprite_texels() {
+  std::vector<uint8_t> texels;
+  for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 10), uint8_t(i * 5), uint8_t(i * 17)});
+  return texels;
+}
+
 std::vector<Case> point_cases() {
   std::vector<Case> cases;
   {
     SceneBuilder b;
-    b.light({7, -3, 0, 0}, {1, 0.5f, 0.25f, 1}, additive(1.5f), {100, -200 * kDeg, 200 * kDeg, 2}, {-200 * kDeg, 200 * kDeg, 200, 0});
+    b.light(point_light(100, 200, 2).sector(-200, 200).at(7, -3).rgb(255, 128, 64).additive(1.5f));
     cases.push_back({"full circle, falloff 2", ring(b)});
   }
   {
     SceneBuilder b;
-    b.light({7, -3, 0, 0}, kWhite, additive(1), {1000, -14 * kDeg, 34.4f * kDeg, 5}, {-18 * kDeg, 38.4f * kDeg, 2000, 0});
+    b.light(point_light(1000, 2000, 5).sector(-14, 34.4f, 4).at(7, -3));
     for (float a : {-16.0f, -17.5f, -15.0f, 0.0f, 20.0f, 36.4f, 37.0f, 90.0f, 200.0f}) b.at(7 + 300 * std::cos(a * kDeg), -3 + 300 * std::sin(a * kDeg));
     cases.push_back({"sector on an unturned light", b});
   }
   {
-    SceneBuilder b;  // turned by 90°: φ = −π/2; a sector round local +x lights world +y
-    b.light({0, 0, 0, -0.3f}, kWhite, multiplying(1), {50, -30 * kDeg, 30 * kDeg, 3}, {-60 * kDeg, 60 * kDeg, 150, -90 * kDeg});
-    b.color({0.5f, 1, 0.25f, 1});
-    cases.push_back({"turned sector, blend 0, code -0.3", ring(b)});
+    SceneBuilder b;  // turned by 90°: a sector round local +x lights world +y
+    b.light(point_light(50, 150, 3).sector(-30, 30, 30).turned(90).multiplying(1)).color({0.5f, 1, 0.25f, 1});
+    cases.push_back({"turned sector, blend 0", ring(b)});
+    SceneBuilder code = b;  // a code within 0.5 of 0 is a point light
+    code.mend(kind_code(0, -0.3f));
+    cases.push_back({"turned sector, kind code -0.3", ring(code)});
   }
   {
     SceneBuilder b;  // inner radius above outer: hard edge at the outer radius; 2.5 exponent
-    b.light({7, -3, 0, 0}, kWhite, additive(1), {300, -4, 4, 2.5f}, {-4, 4, 160, 0});
-    b.light({7, -3, 0, 0}, {0, 1, 0, 1}, additive(1), {50, -4, 4, 2.5f}, {-4, 4, 200, 0});
+    b.light(point_light(300, 160, 2.5f).sector(-kWide, kWide).at(7, -3));
+    b.light(point_light(50, 200, 2.5f).sector(-kWide, kWide).at(7, -3).rgb(0, 255, 0));
     cases.push_back({"reversed radii and exponent 2.5", ring(b)});
   }
   return cases;
 }
 
+// `count` custom polygons, each its own shape, so that a light reading another's slot shows; the
+// the next ten after the first smaller and of other colours.
+SceneBuilder custom_polygons(int count) {
+  SceneBuilder b;
+  for (int i = 0; i < count; ++i) {
+    const float k = static_cast<float>(i % 10);
+    const float scale = i < 10 ? 1.0f : 0.8f;
+    std::vector<glm::vec2> shape =
+        i % 2 == 0 ? std::vector<glm::vec2>{{-50 + 3 * k, -30}, {50 - 2 * k, -30}, {50 - 2 * k, 30 + 4 * k}, {-50 + 3 * k, 30 + 4 * k}}
+                   : std::vector<glm::vec2>{{0, 0}, {90 - 5 * k, 20}, {20, 90 - 4 * k}};
+    for (glm::vec2& p : shape) p *= scale;
+    const int j = i % 10;
+    Light light = custom_polygon_light(shape, 2, 40).at(7, -3).additive(0.3f);
+    if (i < 10)
+      light.rgb(uint8_t(26 * j), uint8_t(255 - 26 * j), 128);
+    else
+      light.rgb(uint8_t(13 + 26 * j), 128, uint8_t(255 - 26 * j));
+    b.light(light);
+  }
+  return b;
+}
+
 std::vector<Case> shape_cases() {
   std::vector<Case> cases;
-  const float c = std::cos(0.6f), s = std::sin(0.6f);
   {
     SceneBuilder b;
-    b.light({7, -3, 0, 2}, kWhite, additive(0.8f), {137.915f, 5, 1, 0}, {2, 47, 0, 0}).at(-128.0758f, -3).at(107, -3);
-    b.light({7, -3, 0, 2}, {0, 1, 0, 1}, additive(1), {100, 8.4f, c, s}, {3, 60, 0, 0});
-    b.light({7, -3, 0, 2}, {0, 0, 1, 1}, additive(1), {0.01f, 1, 1, 0}, {1, 0, 0, 0});
+    b.light(regular_polygon_light(137.915f, 5, 2, 47).at(7, -3).additive(0.8f)).at(-128.0758f, -3).at(107, -3);
+    b.light(regular_polygon_light(100, 8.4f, 3, 60).at(7, -3).turned(kTurn).rgb(0, 255, 0));
+    b.light(regular_polygon_light(0.01f, 1, 1, 0).at(7, -3).rgb(0, 0, 255));
     cases.push_back({"regular polygons", ring(b)});
   }
   {
     SceneBuilder b;
-    b.light({7, -3, 0, 3}, kWhite, additive(1.3f), {590.7f, 5.2f, 1, 0}, {4, 93, 0, 0}).at(7, 46.1f);
-    b.light({7, -3, 0, 3}, {0, 1, 0, 1}, additive(1), {120, 40, c, s}, {2.5f, 50, 0, 0});
+    b.light(rectangle_light(590.7f, 5.2f, 4, 93).at(7, -3).additive(1.3f)).at(7, 46.1f);
+    b.light(rectangle_light(120, 40, 2.5f, 50).at(7, -3).turned(kTurn).rgb(0, 255, 0));
     cases.push_back({"rectangles", ring(b)});
   }
   {
     SceneBuilder b;
-    b.light({7, -3, 0, 4}, kWhite, additive(2), {134.029f, 0, 1, 0}, {3, 31, 0, 0});
-    b.light({7, -3, 0, 4}, {0, 1, 0, 1}, additive(1), {60, 0, c, s}, {7, 0, 0, 0});
+    b.light(circle_light(134.029f, 3, 31).at(7, -3).additive(2));
+    b.light(circle_light(60, 7, 0).at(7, -3).turned(kTurn).rgb(0, 255, 0));
     cases.push_back({"circles", ring(b)});
   }
   {
     SceneBuilder b;  // every exponent the band takes from 5 up: 10.5 counts as 10 in both forms
-    for (float x : {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.5f}) b.light({7, -3, 0, 4}, kWhite, additive(0.3f), {50, 0, 1, 0}, {x, 150, 0, 0});
+    for (float x : {5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.5f}) b.light(circle_light(50, x, 150).at(7, -3).additive(0.3f));
     cases.push_back({"band exponents 5 to 10", ring(b)});
   }
   {
-    SceneBuilder b;  // 4×4 texture sampled at its texel centres (linear filtering is then exact)
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 10), uint8_t(i * 5), uint8_t(i * 17)});
-    b.texture("spriteLightTexture", 4, 4, texels).color({0.5f, 1, 1, 1});
-    b.light({100, 50, 0, 1}, {1, 0.5f, 0.75f, 1}, multiplying(1.2f), {1, 0, 40, 40}, {0, 0, 1, 1});
+    SceneBuilder b;
+    b.texture("spriteLightTexture", 4, 4, sprite_texels()).color({0.5f, 1, 1, 1});
+    b.light(sprite_light(40, 40).at(100, 50).rgb(255, 128, 191).multiplying(1.2f));
     for (float x : {-15.0f, -5.0f, 5.0f, 15.0f})
       for (float y : {-15.0f, -5.0f, 5.0f, 15.0f}) b.at(100 + x, 50 + y);
     b.at(100, 75).at(130, 50);
     cases.push_back({"sprite light texels", b});
+    // A frame of the texture, as an atlas gives it: its 2×2 texels from column 1, row 2, sampled
+    // at their centres.
+    SceneBuilder frame;
+    frame.texture("spriteLightTexture", 4, 4, sprite_texels());
+    frame.light(sprite_light(40, 40, {0.25f, 0.5f}, {0.5f, 0.5f}).at(100, 50).rgb(255, 128, 191));
+    for (float x : {-10.0f, 10.0f})
+      for (float y : {-10.0f, 10.0f}) frame.at(100 + x, 50 + y);
+    cases.push_back({"sprite light from a frame of its texture", frame});
   }
   {
     SceneBuilder b;  // concave polygon with a band, one with band 0.5, one turned
-    b.light({7, -3, 0, 5}, kWhite, additive(1), {4, 40, 2, 120}, {1, 0, 0, 0});
-    b.light({7, -3, 0, 5}, {0, 1, 0, 1}, additive(1), {3, 0.5f, 2, 120}, {1, 0, 0, 0});
-    b.light({7, -3, 0, 5}, {0, 0, 1, 1}, additive(1), {4, 30, 3, 120}, {c, s, 0, 0});
-    b.polygon(0, {{-80, -60}, {80, -60}, {0, -10}, {-80, 60}});
-    b.polygon(1, {{0, 0}, {90, 20}, {20, 90}});
-    b.polygon(2, {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}});
-    b.set("customTextureIndexArr", {0, 1, 2, 0});
+    b.light(custom_polygon_light({{-80, -60}, {80, -60}, {0, -10}, {-80, 60}}, 2, 40).at(7, -3));
+    b.light(custom_polygon_light({{0, 0}, {90, 20}, {20, 90}}, 2, 0.5f).at(7, -3).rgb(0, 255, 0));
+    b.light(custom_polygon_light({{-50, -30}, {50, -30}, {50, 30}, {-50, 30}}, 3, 30).at(7, -3).turned(kTurn).rgb(0, 0, 255));
     cases.push_back({"custom polygons", ring(b)});
   }
   {
-    // Frames that scale as well as turn ((cos φ, sin φ) of length 0.5: a light reaches twice as far
-    // in world units), and a custom polygon whose centre lies off the light's position.
-    SceneBuilder b;
-    b.light({7, -3, 0, 4}, kWhite, additive(1), {60, 0, 0.5f, 0}, {2, 40, 0, 0});
-    b.light({7, -3, 0, 2}, {0, 1, 0, 1}, additive(1), {50, 5, 0.3f, 0.4f}, {2, 30, 0, 0});
-    b.light({7, -3, 0, 5}, {0, 0, 1, 1}, additive(1), {4, 40, 2, 60}, {1, 0, 60, 0});
-    b.polygon(0, {{20, -40}, {100, -40}, {100, 40}, {20, 40}});
-    cases.push_back({"scaled frames, custom polygon off centre", ring(b)});
+    SceneBuilder b;  // the polygon's centre lies 60 px off the light's position
+    b.light(custom_polygon_light({{20, -40}, {100, -40}, {100, 40}, {20, 40}}, 2, 40).at(7, -3).rgb(0, 0, 255));
+    cases.push_back({"custom polygon off centre", ring(b)});
   }
   {
-    // Ten custom polygons: the ninth and tenth take polygon slots 1 and 0 in 3.00 (eight lights
-    // before them) and none in 1.00 (past its eight slots).
+    // Mend: frames that scale as well as turn ((cos φ, sin φ) of length 0.5: a light reaches twice
+    // as far in world units); packing writes unit frames only.
     SceneBuilder b;
-    for (int i = 0; i < 10; ++i) b.light({7, -3, 0, 5}, {0.1f * i, 1 - 0.1f * i, 0.5f, 1}, additive(0.3f), {4, 40, 2, 120}, {1, 0, 0, 0});
-    b.polygon(0, {{-50, -30}, {50, -30}, {50, 30}, {-50, 30}});
-    b.polygon(1, {{0, 0}, {90, 20}, {20, 90}});
-    b.set("customTextureIndexArr", {0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0});
-    cases.push_back({"ten custom polygons", ring(b)});
+    b.light(circle_light(60, 2, 40).at(7, -3));
+    b.light(regular_polygon_light(50, 5, 2, 30).at(7, -3).rgb(0, 255, 0));
+    b.mend([](ReceiverBlocks& p) {
+      p.parametric.lightExtraDataArr[0].z = 0.5f, p.parametric.lightExtraDataArr[0].w = 0;
+      p.parametric.lightExtraDataArr[1].z = 0.3f, p.parametric.lightExtraDataArr[1].w = 0.4f;
+    });
+    cases.push_back({"scaled frames", ring(b)});
+  }
+  {
+    // Ten custom polygons: in 3.00 each takes its own polygon slot, the ninth and tenth slots 8
+    // and 9; in 1.00 packing places the form's eight and leaves the other two out. Packed with the
+    // 3.00 limit in both forms ("all packed"), the 1.00 shader must leave them out itself. Nine,
+    // sixteen (every polygon slot of 3.00) and twenty (every light slot, four past the polygon
+    // slots) pin the counting of polygon slots past the eighth.
+    for (int count : {9, 10, 16, 20}) {
+      const std::string name = std::to_string(count) + " custom polygons";
+      SceneBuilder b = custom_polygons(count);
+      SceneBuilder all = custom_polygons(count);
+      all.custom_polygon_limit(kMaxCustomPolygons);
+      cases.push_back({name, ring(b)});
+      cases.push_back({name + ", all packed", ring(all)});
+    }
   }
   {
     // Every kind, interleaved in slot order, two lights of several kinds: the same 4×4 texture as
     // above, sampled at texel centres by both sprite lights; the two custom polygons take their
-    // polygon slots by their order among the custom-polygon lights (swapped in 3.00).
+    // polygon slots by their order among the custom-polygon lights.
     SceneBuilder b;
-    std::vector<uint8_t> texels;
-    for (int i = 0; i < 16; ++i) texels.insert(texels.end(), {uint8_t(i * 16), uint8_t(255 - i * 10), uint8_t(i * 5), uint8_t(i * 17)});
-    b.texture("spriteLightTexture", 4, 4, texels).color({0.5f, 1, 1, 1});
-    b.light({100, 50, 0, 0}, {1, 0.5f, 0.25f, 1}, additive(0.5f), {100, -4, 4, 2}, {-4, 4, 300, 0});
-    b.light({100, 50, 0, 1}, {1, 0.5f, 0.75f, 1}, multiplying(1.2f), {1, 0, 40, 40}, {0, 0, 1, 1});
-    b.light({100, 50, 0, 4}, {0, 1, 0, 1}, additive(1), {60, 0, 1, 0}, {2, 80, 0, 0});
-    b.light({100, 50, 0, 5}, {1, 1, 0, 1}, additive(0.7f), {4, 40, 2, 120}, {1, 0, 0, 0});
-    b.light({100, -100, 0, 1}, {0.25f, 1, 1, 1}, additive(0.9f), {1, 0, 80, 80}, {0, 0, 1, 1});
-    b.light({100, 50, 0, 3}, {0, 0, 1, 1}, additive(1), {120, 40, c, s}, {2.5f, 50, 0, 0});
-    b.light({100, -100, 0, 0}, {0.5f, 0.5f, 1, 1}, additive(1), {50, -4, 4, 1}, {-4, 4, 200, 0.3f});
-    b.light({100, 50, 0, 2}, {1, 0, 0, 1}, additive(0.8f), {100, 5, 1, 0}, {2, 47, 0, 0});
-    b.light({100, 50, 0, 5}, {0, 1, 1, 1}, additive(1), {3, 0.5f, 2, 120}, {c, s, 0, 0});
-    b.polygon(0, {{-80, -60}, {80, -60}, {0, -10}, {-80, 60}});
-    b.polygon(1, {{-30, -40}, {70, -20}, {10, 60}});
-    b.set("customTextureIndexArr", {1, 0, 0, 0});
+    b.texture("spriteLightTexture", 4, 4, sprite_texels()).color({0.5f, 1, 1, 1});
+    b.light(point_light(100, 300, 2).sector(-kWide, kWide).at(100, 50).rgb(255, 128, 64).additive(0.5f));
+    b.light(sprite_light(40, 40).at(100, 50).rgb(255, 128, 191).multiplying(1.2f));
+    b.light(circle_light(60, 2, 80).at(100, 50).rgb(0, 255, 0));
+    b.light(custom_polygon_light({{-80, -60}, {80, -60}, {0, -10}, {-80, 60}}, 2, 40).at(100, 50).rgb(255, 255, 0).additive(0.7f));
+    b.light(sprite_light(80, 80).at(100, -100).rgb(64, 255, 255).additive(0.9f));
+    b.light(rectangle_light(120, 40, 2.5f, 50).at(100, 50).turned(kTurn).rgb(0, 0, 255));
+    b.light(point_light(50, 200, 1).sector(-kWide, kWide).at(100, -100).turned(-17.2f).rgb(128, 128, 255));
+    b.light(regular_polygon_light(100, 5, 2, 47).at(100, 50).rgb(255, 0, 0).additive(0.8f));
+    b.light(custom_polygon_light({{-30, -40}, {70, -20}, {10, 60}}, 2, 0.5f).at(100, 50).turned(kTurn).rgb(0, 255, 255));
     for (float x : {-15.0f, -5.0f, 5.0f, 15.0f})
       for (float y : {-15.0f, -5.0f, 5.0f, 15.0f}) b.at(100 + x, 50 + y);
     for (float x : {-30.0f, -10.0f, 10.0f, 30.0f})
       for (float y : {-30.0f, -10.0f, 10.0f, 30.0f}) b.at(100 + x, -100 + y);
     cases.push_back({"kinds interleaved", b});
+    // Mend: the polygon indices swapped, which 3.00 follows and 1.00 ignores.
+    SceneBuilder swapped = b;
+    swapped.mend([](ReceiverBlocks& p) { p.uniforms.customTextureIndexArr[0] = {1, 0, 0, 0}; });
+    cases.push_back({"kinds interleaved, polygon indices swapped", swapped});
   }
   return cases;
 }
 
 std::vector<Case> switch_cases() {
   std::vector<Case> cases;
-  const auto circle = [](SceneBuilder& b, float kind, V4 color = kWhite) -> SceneBuilder& {
-    return b.light({7, -3, 0, kind}, color, additive(1), {80, 0, 1, 0}, {2, 60, 0, 0});
-  };
+  const auto circle = [] { return circle_light(80, 2, 60).at(7, -3); };
   {
-    SceneBuilder b;
-    circle(b, 4).set("lightOnOff", 0.00005f).set("ambientOnOffResult", 1).color({0.5f, 0.25f, 1, 0.75f});
+    SceneBuilder b;  // mend: lightOnOff just off 0, still off
+    b.light(circle()).ambient().color({0.5f, 0.25f, 1, 0.75f}).mend([](ReceiverBlocks& p) { p.params.lightOnOff = 0.00005f; });
     cases.push_back({"lighting off", ring(b)});
   }
   {
     SceneBuilder b;
-    circle(b, 4).set("ambientOnOffResult", 1).set("ambientColor", {1, 0.5f, 0.25f, 1}).set("ambientIntensity", 0.7f);
+    b.light(circle()).ambient({1, 0.5f, 0.25f, 1}, 0.7f);
     cases.push_back({"ambient plus light", ring(b.color({0.5f, 1, 0.5f, 0.5f}))});
   }
   {
-    SceneBuilder b;
-    for (float kind : {-0.5f, 0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.0f}) circle(b, kind);
+    SceneBuilder b;  // mend: codes on the halves and past the kinds belong to no kind
+    const float codes[] = {-0.5f, 0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.0f};
+    for (int i = 0; i < 8; ++i) b.light(circle()).mend(kind_code(i, codes[i]));
     cases.push_back({"kind codes on the halves", ring(b)});
   }
   {
+    // Mends: light counts packing never writes. The slots hold 20 lights; a count above that
+    // must stop at the last slot.
     SceneBuilder b;
-    // The slots hold 20 lights; a count above that must stop at the last slot.
-    for (int i = 0; i < 20; ++i) circle(b, 4, {0.01f * i, 0.02f, 0.03f, 1});
-    b.set("lightCount", 25);
+    for (int i = 0; i < 20; ++i) b.light(circle().rgb(uint8_t(3 * i), 5, 8));
+    b.mend(light_count(25));
     SceneBuilder f;
-    for (int i = 0; i < 6; ++i) circle(f, 4, {0.1f * i, 0.02f, 0.03f, 1});
-    f.set("lightCount", 3.5f);
+    for (int i = 0; i < 6; ++i) f.light(circle().rgb(uint8_t(26 * i), 5, 8));
+    f.mend(light_count(3.5f));
     cases.push_back({"more than 20 lights", ring(b)});
     cases.push_back({"fractional light count", ring(f)});
-    SceneBuilder n;  // a count that compares false with everything: every slot is lit
-    for (int i = 0; i < 20; ++i) circle(n, 4, {0.01f * i, 0.02f, 0.03f, 1});
-    n.set("lightCount", std::nanf(""));
+    SceneBuilder n = b;  // a count that compares false with everything: every slot is lit
+    n.mend(light_count(std::nanf("")));
     cases.push_back({"NaN light count", ring(n)});
   }
   {
     SceneBuilder b;  // normal map leaning towards +x, +y and one flat to 0.0055
-    b.texture("normalMap", 2, 1, {200, 180, 220, 255, 128, 128, 255, 255}).set("useNormalMap", 1).uv(0.25f, 0.5f);
-    const float c = std::cos(1.1f), s = std::sin(1.1f);
-    b.light({7, -3, 0, 0}, kWhite, additive(1), {50, -4, 4, 1}, {-4, 4, 200, 1.1f});
-    b.light({7, -3, 0, 2}, {1, 0, 0, 1}, additive(1), {60, 6, c, s}, {2, 80, 0, 0});
-    b.light({7, -3, 0, 3}, {0, 1, 0, 1}, additive(1), {60, 30, c, s}, {2, 80, 0, 0});
-    b.light({7, -3, 0, 4}, {0, 0, 1, 1}, additive(1), {60, 0, c, s}, {2, 80, 0, 0});
-    b.light({7, -3, 0, 5}, {1, 1, 0, 1}, additive(1), {4, 40, 2, 120}, {c, s, 0, 0});
-    b.polygon(0, {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}});
+    b.normal_map(2, 1, {200, 180, 220, 255, 128, 128, 255, 255}).uv(0.25f, 0.5f);
+    const float turn = -63.0f;
+    b.light(point_light(50, 200, 1).sector(-kWide, kWide).at(7, -3).turned(turn));
+    b.light(regular_polygon_light(60, 6, 2, 80).at(7, -3).turned(turn).rgb(255, 0, 0));
+    b.light(rectangle_light(60, 30, 2, 80).at(7, -3).turned(turn).rgb(0, 255, 0));
+    b.light(circle_light(60, 2, 80).at(7, -3).turned(turn).rgb(0, 0, 255));
+    b.light(custom_polygon_light({{-50, -50}, {50, -50}, {50, 50}, {-50, 50}}, 2, 40).at(7, -3).turned(turn).rgb(255, 255, 0));
     SceneBuilder flat = b;
     flat.uv(0.75f, 0.5f);
+    SceneBuilder almost = b;  // mend: useNormalMap just off 1, which leaves the map off
+    almost.mend([](ReceiverBlocks& p) { p.params.useNormalMap = 0.9999f; });
     cases.push_back({"normal map, turned lights", ring(b)});
     cases.push_back({"normal map texel 128 128 255", ring(flat)});
+    cases.push_back({"normal map switched by 0.9999", ring(almost)});
   }
   {
-    SceneBuilder b;  // shadow map: left texel all bits clear, right texel bits 0, 9, 31 set
-    b.texture("shadowMap", 2, 1, {0, 0, 0, 0, 1, 2, 0, 128});
-    b.set("shadowOnOff", 0.00001f).set("inEditMode", 0).set("shadowMaskOffset", {0, 0, 1, 1}).set("shadowMaskArea", {0, 0, 200, 100});
-    const V4 E{300, -4, 4, 1}, F{-4, 4, 400, 0};
-    b.light({100, 50, 0, 0}, {1, 0, 0, 1}, additive(1), E, F);
-    b.light({100, 50, 9, 0}, {0, 1, 0, 1}, additive(1), E, F);
-    b.light({100, 50, 31, 0}, {0, 0, 1, 1}, additive(1), E, F);
-    b.light({100, 50, 8, 0}, {0.3f, 0.3f, 0.3f, 1}, additive(1), E, F);
-    b.light({100, 50, 8, 4}, {0.1f, 0.1f, 0.1f, 1}, additive(1), {80, 0, 1, 0}, {2, 60, 0, 0});  // never shadowed
+    // Shadow map: left texel all bits clear, right texel bits 0, 9, 31 set; the shadow camera
+    // over (0, 0)–(200, 100).
+    SceneBuilder b;
+    b.texture("shadowMap", 2, 1, {0, 0, 0, 0, 1, 2, 0, 128}).shadows(shadow_mapping({100, 50}, 50, 2, {}));
+    const auto lamp = [] { return point_light(300, 400, 1).sector(-kWide, kWide).at(100, 50); };
+    b.light(lamp().rgb(255, 0, 0).id(0));
+    b.light(lamp().rgb(0, 255, 0).id(9));
+    b.light(lamp().rgb(0, 0, 255).id(31));
+    b.light(lamp().rgb(77, 77, 77).id(8));
+    b.light(circle_light(80, 2, 60).at(100, 50).rgb(26, 26, 26).id(8));  // never shadowed
     b.at(50, 50).at(150, 50).at(20, 10).at(190, 90);
     SceneBuilder edit = b;
-    edit.set("inEditMode", 1);
+    edit.edit_mode();
     SceneBuilder white = b;
     white.texture("shadowMap", 1, 1, {255, 255, 255, 255});
+    SceneBuilder faint = b;  // mend: shadowOnOff just off 0, still on
+    faint.mend([](ReceiverBlocks& p) { p.params.shadowOnOff = 0.00001f; });
     cases.push_back({"shadow bits", b});
     cases.push_back({"shadows in edit mode", edit});
     cases.push_back({"white shadow map", white});
-    // The mask's offset and scale move the boundary between the two texels from x = 100 to 240;
-    // x = 160 falls on the other side of it without the scale, x = 220 and 230 without the offset.
+    cases.push_back({"shadows switched on by 0.00001", faint});
+    // Mend: a mask offset that also scales, which the shadow camera's mapping never does. It moves
+    // the boundary between the two texels from x = 100 to 240; x = 160 falls on the other side of
+    // it without the scale, x = 220 and 230 without the offset.
     SceneBuilder moved = b;
-    moved.set("shadowMaskOffset", {40, -10, 0.5f, 1.2f}).at(160, 40).at(220, 20).at(230, 80).at(260, 60);
+    moved.mend([](ReceiverBlocks& p) { p.params.shadowMaskOffset = {40, -10, 0.5f, 1.2f}; });
+    moved.at(160, 40).at(220, 20).at(230, 80).at(260, 60);
     cases.push_back({"shadow mask offset and scale", moved});
   }
   {
     SceneBuilder b;
     b.texture("cc_spriteTexture", 1, 2, {200, 100, 50, 255, 64, 0, 0, 0}).uv(0.5f, 0.25f);
     b.macro("TWO_COLORED").macro("CC_USE_EMBEDDED_ALPHA").dark({0.2f, 0.4f, 0.6f, 0.5f}).color({1, 0.8f, 0.6f, 0.9f});
-    circle(b, 4).set("ambientOnOffResult", 1);
-    b.light({7, -3, 0, 4}, {0, 1, 0, 1}, multiplying(1), {80, 0, 1, 0}, {2, 60, 0, 0});
+    b.light(circle()).ambient();
+    b.light(circle_light(80, 2, 60).at(7, -3).rgb(0, 255, 0).multiplying(1));
     cases.push_back({"two colours and embedded alpha", ring(b)});
   }
   {
     SceneBuilder b;
-    b.macro("USE_ALPHA_TEST").set("alphaThreshold", 0.5f).color({1, 1, 1, 0.4f});
-    circle(b, 4);
+    b.macro("USE_ALPHA_TEST").alpha_threshold(0.5f).color({1, 1, 1, 0.4f}).light(circle());
     SceneBuilder keep = b;
     keep.color({1, 1, 1, 0.6f});
     cases.push_back({"alpha test discards", ring(b)});
@@ -266,23 +335,18 @@ class ReceiverGpu : public render::testing::GpuTest {
   }
 
   void run(const std::vector<Case>& cases) {
-    auto effect = probe::load_receiver_effect();
+    auto effect = testing::load_receiver_effect();
     ASSERT_TRUE(effect.ok()) << effect.message();
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const probe::ShadeRequest request = c.scene.build();
-      auto gpu = probe::shade_points(device(), *effect, request);
+      const testing::ShadeRequest request = c.scene.build(form());
+      auto gpu = testing::shade_points(device(), *effect, request);
       ASSERT_TRUE(gpu.ok()) << gpu.message();
-      auto scene = probe::reference_scene(form(), request);
+      auto scene = testing::reference_scene(form(), request);
       ASSERT_TRUE(scene.ok()) << scene.message();
-      FragmentInput in;
-      in.color = {request.color[0], request.color[1], request.color[2], request.color[3]};
-      in.dark = {request.dark[0], request.dark[1], request.dark[2], request.dark[3]};
-      in.uv = {request.uv[0], request.uv[1]};
       int nonzero = 0;
       for (size_t i = 0; i < request.points.size(); ++i) {
-        in.world = {request.points[i][0], request.points[i][1]};
-        const std::optional<glm::dvec4> want = shade_receiver(*scene, in);
+        const std::optional<glm::dvec4> want = shade_receiver(*scene, testing::reference_fragment(request, i));
         const auto& got = (*gpu)[i];
         ASSERT_EQ(got.has_value(), want.has_value()) << "point " << i << " discarded on one side only";
         if (!want) continue;
@@ -294,7 +358,9 @@ class ReceiverGpu : public render::testing::GpuTest {
         }
       }
       // A case whose every point is black tests nothing unless it means to.
-      if (c.name.find("halves") == std::string::npos && c.name.find("discards") == std::string::npos) EXPECT_GT(nonzero, 0);
+      if (c.name.find("halves") == std::string::npos && c.name.find("discards") == std::string::npos) {
+        EXPECT_GT(nonzero, 0);
+      }
     }
   }
 };
@@ -304,47 +370,52 @@ TEST_P(ReceiverGpu, ShapeLightsMatchTheReference) { run(shape_cases()); }
 TEST_P(ReceiverGpu, SwitchesShadowsAndMacrosMatchTheReference) { run(switch_cases()); }
 
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
-  auto effect = probe::load_receiver_effect();
+  auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
-  // Exponent 2.5 on a circle band: 0.5² in 3.00, 0.5³ in 1.00. Swapped customTextureIndexArr:
-  // honoured by 3.00 only. Light id 33: alpha in 3.00, nothing in 1.00.
+  // Exponent 2.5 on a circle band: 0.5² in 3.00, 0.5³ in 1.00.
   SceneBuilder b;
-  b.light({0, 0, 0, 4}, kWhite, additive(1), {100, 0, 1, 0}, {2.5f, 40, 0, 0}).at(120, 0);
-  const auto band = probe::shade_points(device(), *effect, b.build());
+  b.light(circle_light(100, 2.5f, 40)).at(120, 0);
+  const auto band = testing::shade_points(device(), *effect, b.build(form()));
   ASSERT_TRUE(band.ok()) << band.message();
   EXPECT_NEAR((*band)[0].value()[0], glsl300() ? 0.25 : 0.125, 1e-5);
 
+  // Mend: swapped polygon indices, honoured by 3.00 only; the red light then reads the far
+  // triangle of the second (dark) light, and reaches it.
   SceneBuilder custom;
-  custom.light({0, 0, 0, 5}, {1, 0, 0, 1}, additive(1), {3, 0.5f, 1, 300}, {1, 0, 0, 0});
-  custom.polygon(0, {{-10, -10}, {10, -10}, {0, 10}}).polygon(1, {{100, 0}, {200, 0}, {150, 100}});
-  custom.set("customTextureIndexArr", {1, 0, 0, 0}).at(0, 0).at(150, 30);
-  const auto polys = probe::shade_points(device(), *effect, custom.build());
+  custom.light(custom_polygon_light({{-10, -10}, {10, -10}, {0, 10}}, 1, 0.5f).rgb(255, 0, 0));
+  custom.light(custom_polygon_light({{100, 0}, {200, 0}, {150, 100}}, 1, 0.5f).additive(0));
+  custom.mend([](ReceiverBlocks& p) {
+    p.uniforms.customTextureIndexArr[0] = {1, 0, 0, 0};
+    p.parametric.lightExtraDataArr[0].w = 300;
+  });
+  custom.at(0, 0).at(150, 30);
+  const auto polys = testing::shade_points(device(), *effect, custom.build(form()));
   ASSERT_TRUE(polys.ok()) << polys.message();
   EXPECT_NEAR((*polys)[0].value()[0], glsl300() ? 0.0 : 1.0, 1e-6);
   EXPECT_NEAR((*polys)[1].value()[0], glsl300() ? 1.0 : 0.0, 1e-6);
 
+  // Light id 33, past the map's 32 bits: alpha in 3.00, nothing in 1.00.
   SceneBuilder shadow;
-  shadow.texture("shadowMap", 1, 1, {0, 0, 0, 2}).set("shadowOnOff", 1).set("inEditMode", 0)
-      .set("shadowMaskOffset", {0, 0, 1, 1}).set("shadowMaskArea", {0, 0, 100, 100})
-      .light({0, 0, 33, 0}, kWhite, additive(1), {100, -4, 4, 1}, {-4, 4, 200, 0}).at(10, 10);
-  const auto bit = probe::shade_points(device(), *effect, shadow.build());
+  shadow.texture("shadowMap", 1, 1, {0, 0, 0, 2}).shadows(shadow_mapping({50, 50}, 50, 1, {}));
+  shadow.light(point_light(100, 200, 1).sector(-kWide, kWide).id(33)).at(10, 10);
+  const auto bit = testing::shade_points(device(), *effect, shadow.build(form()));
   ASSERT_TRUE(bit.ok()) << bit.message();
   EXPECT_NEAR((*bit)[0].value()[0], glsl300() ? 1.0 : 0.0, 1e-6);
 }
 
 TEST_P(ReceiverGpu, BadRequestsAreRefusedBeforeDrawing) {
-  auto effect = probe::load_receiver_effect();
+  auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
-  probe::ShadeRequest r;
+  testing::ShadeRequest r;
   r.points = {{0, 0}};
   r.uniforms = {{"lightCountt", {1}}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(), "unknown uniform 'lightCountt'");
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(), "unknown uniform 'lightCountt'");
   r.uniforms = {{"lightPositionsArr", std::vector<float>(84, 0.0f)}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(),
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(),
             "uniform 'lightPositionsArr' takes a multiple of 4 up to 80 values, got 84");
   r.uniforms = {};
   r.textures["normalMap"] = RgbaImage{2, 2, {1, 2, 3}};
-  EXPECT_EQ(probe::shade_points(device(), *effect, r).message(), "texture 'normalMap' needs width × height × 4 bytes");
+  EXPECT_EQ(testing::shade_points(device(), *effect, r).message(), "texture 'normalMap' needs width × height × 4 bytes");
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(ReceiverGpu);

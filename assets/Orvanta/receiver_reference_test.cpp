@@ -1,39 +1,42 @@
 // The CPU reference of the light receiver against worked values of the lighting model: each shape's
 // attenuation at known points, the form differences, the switches, the shadow bits and the loop's
-// kind decoding and custom-polygon numbering.
+// kind decoding and custom-polygon numbering. Lights are light inputs packed as the lighting
+// system packs them (receiver_cases.h); what packing never writes is mended in by hand.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "assets/Orvanta/effects/receiver_cases.h"
+#include "assets/Orvanta/testing/receiver_cases.h"
 #include "assets/Orvanta/receiver_reference.h"
 
 namespace orvanta::lighting {
 namespace {
 
 using render::ShaderForm;
-using testing::additive;
-using testing::kDeg;
-using testing::kWhite;
-using testing::multiplying;
+using testing::circle_light;
+using testing::custom_polygon_light;
+using testing::point_light;
+using testing::ReceiverBlocks;
+using testing::rectangle_light;
+using testing::regular_polygon_light;
 using testing::SceneBuilder;
+using testing::sprite_light;
 
 constexpr ShaderForm kForms[] = {ShaderForm::Glsl300, ShaderForm::Glsl100};
+constexpr double kDeg = 3.14159265358979 / 180.0;
 
 std::vector<std::optional<glm::dvec4>> shade_all(ShaderForm form, const SceneBuilder& b) {
-  const probe::ShadeRequest r = b.build();
-  auto scene = probe::reference_scene(form, r);
+  const testing::ShadeRequest r = b.build(form);
+  auto scene = testing::reference_scene(form, r);
   EXPECT_TRUE(scene.ok()) << scene.message();
   std::vector<std::optional<glm::dvec4>> out;
-  FragmentInput in;
-  in.color = {r.color[0], r.color[1], r.color[2], r.color[3]};
-  in.dark = {r.dark[0], r.dark[1], r.dark[2], r.dark[3]};
-  in.uv = {r.uv[0], r.uv[1]};
-  for (const auto& p : r.points) {
-    in.world = {p[0], p[1]};
-    out.push_back(shade_receiver(*scene, in));
-  }
+  for (size_t i = 0; i < r.points.size(); ++i) out.push_back(shade_receiver(*scene, testing::reference_fragment(r, i)));
   return out;
+}
+
+// Mend: a kind code packing never writes.
+auto kind_code(int slot, float code) {
+  return [=](ReceiverBlocks& b) { b.uniforms.lightPositionsArr[slot].w = code; };
 }
 
 // Red channel of every point (lights here are white or red, receivers white).
@@ -52,12 +55,11 @@ TEST(ReceiverReference, PointLightRadialAndSectorFalloff) {
   for (ShaderForm form : kForms) {
     SCOPED_TRACE(render::shader_form_name(form));
     SceneBuilder ring;
-    ring.light({0, 0, 0, 0}, kWhite, additive(1), {100, -200 * kDeg, 200 * kDeg, 2}, {-200 * kDeg, 200 * kDeg, 200, 0})
-        .at(150, 0).at(0, -150).at(50, 0).at(200.5f, 0);
+    ring.light(point_light(100, 200, 2).sector(-200, 200)).at(150, 0).at(0, -150).at(50, 0).at(200.5f, 0);
     expect_values(reds(form, ring), {0.25, 0.25, 1.0, 0.0});
 
     SceneBuilder sector;
-    sector.light({0, 0, 0, 0}, kWhite, additive(1), {1000, -14 * kDeg, 34.4f * kDeg, 5}, {-18 * kDeg, 38.4f * kDeg, 2000, 0});
+    sector.light(point_light(1000, 2000, 5).sector(-14, 34.4f, 4));
     for (double a : {-16.0, -17.5, -18.0, 36.4, 0.0, 90.0}) {
       sector.at(static_cast<float>(100 * std::cos(a * kDeg)), static_cast<float>(100 * std::sin(a * kDeg)));
     }
@@ -69,15 +71,15 @@ TEST(ReceiverReference, ShapeAttenuationAtKnownPoints) {
   for (ShaderForm form : kForms) {
     SCOPED_TRACE(render::shader_form_name(form));
     SceneBuilder pentagon;
-    pentagon.light({0, 0, 0, 2}, kWhite, additive(0.8f), {137.915f, 5, 1, 0}, {2, 47, 0, 0}).at(-135.0758f, 0).at(100, 0);
+    pentagon.light(regular_polygon_light(137.915f, 5, 2, 47).additive(0.8f)).at(-135.0758f, 0).at(100, 0);
     expect_values(reds(form, pentagon), {0.25 * 0.8, 0.8}, 2e-4);
 
     SceneBuilder rect;
-    rect.light({0, 0, 0, 3}, kWhite, additive(1.3f), {590.7f, 5.2f, 1, 0}, {4, 93, 0, 0}).at(0, 49.1f).at(0, 0).at(0, 200);
+    rect.light(rectangle_light(590.7f, 5.2f, 4, 93).additive(1.3f)).at(0, 49.1f).at(0, 0).at(0, 200);
     expect_values(reds(form, rect), {0.08125, 1.3, 0.0});
 
     SceneBuilder circle;
-    circle.light({10, 20, 0, 4}, kWhite, additive(2), {134.029f, 0, 1, 0}, {3, 31, 0, 0}).at(159.529f, 20).at(10, 20).at(200, 20);
+    circle.light(circle_light(134.029f, 3, 31).at(10, 20).additive(2)).at(159.529f, 20).at(10, 20).at(200, 20);
     expect_values(reds(form, circle), {0.25, 2.0, 0.0});
   }
 }
@@ -109,24 +111,25 @@ TEST(ReceiverReference, BlendModeAndSpriteLight) {
     // A red circle light on a pure blue receiver: mode 1 adds red, mode 0 multiplies it away.
     for (int mode : {1, 0}) {
       SceneBuilder b;
-      b.color({0, 0, 1, 1}).light({0, 0, 0, 4}, {1, 0, 0, 1}, mode ? additive(1) : multiplying(1), {50, 0, 1, 0}, {1, 0, 0, 0}).at(0, 0);
+      testing::Light red = circle_light(50, 1, 0).rgb(255, 0, 0);
+      b.color({0, 0, 1, 1}).light(mode ? red.additive(1) : red.multiplying(1)).at(0, 0);
       const auto c = shade_all(form, b)[0];
       EXPECT_NEAR(c->r, mode ? 1.0 : 0.0, 1e-9);
       EXPECT_NEAR(c->b, 0.0, 1e-9);
       EXPECT_NEAR(c->a, 1.0, 1e-9);
     }
-    // Texel (255, 255, 255, 128), colour (1, 0.5, 0), intensity 1: T.a × colour.
+    // Texel (255, 255, 255, 128), colour (255, 128, 0), intensity 1: T.a × colour.
     SceneBuilder sprite;
     sprite.texture("spriteLightTexture", 1, 1, {255, 255, 255, 128})
-        .light({0, 0, 0, 1}, {1, 0.5f, 0, 1}, additive(1), {1, 0, 40, 20}, {0, 0, 1, 1})
+        .light(sprite_light(40, 20).rgb(255, 128, 0))
         .at(5, 5).at(0, 15).at(0.00005f, 0);
     const auto c = shade_all(form, sprite);
     const double a = 128.0 / 255.0;
-    EXPECT_NEAR(c[0]->r, a, 1e-9);
-    EXPECT_NEAR(c[0]->g, a * 0.5, 1e-9);
+    EXPECT_NEAR(c[0]->r, a, 1e-7);
+    EXPECT_NEAR(c[0]->g, a * a, 1e-7);
     EXPECT_NEAR(c[1]->r, 0.0, 1e-9);  // outside the 20 px height
     SceneBuilder thin;
-    thin.light({0, 0, 0, 1}, kWhite, additive(1), {1, 0, 40, 0.00005f}, {0, 0, 1, 1}).at(0, 0);
+    thin.light(sprite_light(40, 0.00005f)).at(0, 0);
     EXPECT_NEAR(shade_all(form, thin)[0]->r, 0.0, 1e-12);
   }
 }
@@ -154,43 +157,39 @@ TEST(ReceiverReference, SwitchesAndKindCodes) {
   for (ShaderForm form : kForms) {
     SCOPED_TRACE(render::shader_form_name(form));
     const auto one = [&](SceneBuilder b) { return shade_all(form, b.at(0, 0))[0].value(); };
-    const auto circle = [](SceneBuilder& b, float kind) {
-      b.light({0, 0, 0, kind}, kWhite, additive(1), {50, 0, 1, 0}, {1, 0, 0, 0});
-    };
-    {  // lighting off: texture × vertex colour, whatever else is set
+    const auto circle = [] { return circle_light(50, 1, 0); };
+    {  // lighting off (mend: just off 0): texture × vertex colour, whatever else is set
       SceneBuilder b;
-      circle(b, 4);
-      b.set("lightOnOff", 0.00005f).set("ambientOnOffResult", 1).color({0.5f, 0.25f, 1, 0.75f});
+      b.light(circle()).ambient().color({0.5f, 0.25f, 1, 0.75f});
+      b.mend([](ReceiverBlocks& p) { p.params.lightOnOff = 0.00005f; });
       const glm::dvec4 c = one(b);
       EXPECT_NEAR(c.r, 0.5, 1e-7);
       EXPECT_NEAR(c.a, 0.75, 1e-7);
     }
     {  // ambient alone: colour × intensity × base
       SceneBuilder b;
-      b.set("ambientOnOffResult", 1).set("ambientColor", {1, 0.5f, 0.25f, 1}).color({0.5f, 1, 1, 0.5f});
+      b.ambient({1, 0.5f, 0.25f, 1}).color({0.5f, 1, 1, 0.5f});
       const glm::dvec4 c = one(b);
       EXPECT_NEAR(c.r, 0.2, 1e-7);
       EXPECT_NEAR(c.g, 0.2, 1e-7);
       EXPECT_NEAR(c.a, 0.5, 1e-7);
     }
-    // Kind decoding: −0.3 is a point light (whose default zero radius reaches nothing here, so a
-    // circle stands in below for the other codes), −0.5, 1.5, 4.5, 5.5 and 6 contribute nothing.
+    // Kind decoding (mends: codes packing never writes): −0.3 is a point light, −0.5, 1.5, 4.5,
+    // 5.5 and 6 contribute nothing (a circle light carries the codes, lit with code 4).
     for (float kind : {-0.5f, 1.5f, 2.5f, 4.5f, 5.5f, 6.0f, -1.0f}) {
       SceneBuilder b;
-      circle(b, kind);
+      b.light(circle()).mend(kind_code(0, kind));
       EXPECT_NEAR(one(b).r, 0.0, 1e-12) << "kind " << kind;
     }
     {
       SceneBuilder b;
-      b.light({0, 0, 0, -0.3f}, kWhite, additive(1), {10, -4, 4, 1}, {-4, 4, 20, 0});
+      b.light(point_light(10, 20, 1).sector(-229.2f, 229.2f)).mend(kind_code(0, -0.3f));
       EXPECT_NEAR(one(b).r, 1.0, 1e-9);
     }
-    {  // fractional lightCount 1.5 evaluates slots 0 and 1
+    {  // fractional lightCount 1.5 (mend) evaluates slots 0 and 1
       SceneBuilder b;
-      circle(b, 4);
-      circle(b, 4);
-      circle(b, 4);
-      b.set("lightCount", 1.5f);
+      b.light(circle()).light(circle()).light(circle());
+      b.mend([](ReceiverBlocks& p) { p.params.lightCount = 1.5f; });
       EXPECT_NEAR(one(b).r, 2.0, 1e-9);
     }
   }
@@ -198,20 +197,23 @@ TEST(ReceiverReference, SwitchesAndKindCodes) {
 
 TEST(ReceiverReference, CustomPolygonNumberingPerForm) {
   // Kind-5 lights in slots 2 and 6 with a sprite light in slot 4: polygons 0 and 1. The 3.00 form
-  // follows customTextureIndexArr (here swapped), the 1.00 form ignores it.
+  // follows customTextureIndexArr, the 1.00 form ignores it. Mends: the indices swapped, and each
+  // light's reach widened to cover the other's polygon.
   SceneBuilder b;
-  const auto none = [&] { b.light({0, 0, 0, 4}, kWhite, additive(0), {1, 0, 1, 0}, {0, 0, 0, 0}); };
+  const auto none = [&] { b.light(circle_light(1, 0, 0).additive(0)); };
   none();
   none();
-  b.light({0, 0, 0, 5}, {1, 0, 0, 1}, additive(1), {4, 0.5f, 1, 300}, {1, 0, 0, 0});
+  b.light(custom_polygon_light({{-10, -10}, {10, -10}, {10, 10}, {-10, 10}}, 1, 0.5f).rgb(255, 0, 0));  // a square
   none();
-  b.light({0, 0, 0, 1}, kWhite, additive(1), {1, 0, 0.00001f, 1}, {0, 0, 1, 1});
+  b.light(sprite_light(0.00001f, 1));
   none();
-  b.light({0, 0, 0, 5}, {0, 1, 0, 1}, additive(1), {3, 0.5f, 1, 300}, {1, 0, 0, 0});
-  b.polygon(0, {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}});  // square round the origin
-  b.polygon(1, {{100, 0}, {200, 0}, {150, 100}});               // triangle to the right
+  b.light(custom_polygon_light({{100, 0}, {200, 0}, {150, 100}}, 1, 0.5f).rgb(0, 255, 0));  // a triangle to the right
   b.at(0, 0).at(150, 30).at(50, 50);
-  b.set("customTextureIndexArr", {1, 0, 0, 0});
+  b.mend([](ReceiverBlocks& p) {
+    p.uniforms.customTextureIndexArr[0] = {1, 0, 0, 0};
+    p.parametric.lightExtraDataArr[2].w = 300;
+    p.parametric.lightExtraDataArr[6].w = 300;
+  });
   const auto gl3 = shade_all(ShaderForm::Glsl300, b);
   const auto gl1 = shade_all(ShaderForm::Glsl100, b);
   // 1.00: red light → square, green light → triangle.
@@ -227,15 +229,13 @@ TEST(ReceiverReference, CustomPolygonNumberingPerForm) {
 TEST(ReceiverReference, NormalMapLeansOffFlat) {
   for (ShaderForm form : kForms) {
     SceneBuilder b;
-    b.texture("normalMap", 1, 1, {128, 128, 255, 255}).set("useNormalMap", 1)
-        .light({0, 0, 0, 4}, kWhite, additive(1), {100, 0, 1, 0}, {1, 0, 0, 0})
-        .at(-50, -50).at(50, 50);
+    b.normal_map(1, 1, {128, 128, 255, 255}).light(circle_light(100, 1, 0)).at(-50, -50).at(50, 50);
     const auto c = shade_all(form, b);
     // The normal leans 0.0055 towards +x, +y: lit only from a light on that side.
     EXPECT_GT(c[0]->r, 0.003);
     EXPECT_LT(c[0]->r, 0.0056);
     EXPECT_NEAR(c[1]->r, 0.0, 1e-12);
-    b.set("useNormalMap", 0.9999f);
+    b.mend([](ReceiverBlocks& p) { p.params.useNormalMap = 0.9999f; });  // not exactly 1: off
     EXPECT_NEAR(shade_all(form, b)[1]->r, 1.0, 1e-12);
   }
 }

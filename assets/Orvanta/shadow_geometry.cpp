@@ -1,5 +1,7 @@
 #include "assets/Orvanta/shadow_geometry.h"
 
+#include "assets/Orvanta/internal/shadow_mesh_sweep.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -94,19 +96,10 @@ double arc_step_angle(double radius) {
   return std::clamp(step, finest, coarsest);
 }
 
-ShadowMeshSummary ShadowMeshBuilder::build(glm::vec2 light, float radius,
-                                           std::span<const std::vector<glm::vec2>> outlines, ShadowMesh& mesh) {
-  return build_from(light, radius, outlines, mesh);
-}
-
-ShadowMeshSummary ShadowMeshBuilder::build(glm::vec2 light, float radius,
-                                           std::span<const std::span<const glm::vec2>> outlines, ShadowMesh& mesh) {
-  return build_from(light, radius, outlines, mesh);
-}
+namespace detail {
 
 template <typename Outlines>
-ShadowMeshSummary ShadowMeshBuilder::build_from(glm::vec2 light, float radius, const Outlines& outlines,
-                                                ShadowMesh& mesh) {
+ShadowMeshSummary ShadowMeshSweep::build(glm::vec2 light, float radius, const Outlines& outlines, ShadowMesh& mesh) {
   mesh.vertices.clear();
   ShadowMeshSummary summary;
   if (!finite(light) || !std::isfinite(radius) || !(radius > 0)) return summary;
@@ -160,7 +153,7 @@ ShadowMeshSummary ShadowMeshBuilder::build_from(glm::vec2 light, float radius, c
   return summary;
 }
 
-void ShadowMeshBuilder::add_outline(std::span<const glm::vec2> outline) {
+void ShadowMeshSweep::add_outline(std::span<const glm::vec2> outline) {
   const std::size_t n = outline.size();
   if (n < 3) {
     ++outlines_ignored_;
@@ -217,7 +210,7 @@ void ShadowMeshBuilder::add_outline(std::span<const glm::vec2> outline) {
   }
 }
 
-void ShadowMeshBuilder::add_clipped_edge(const Corner& a, const Corner& b) {
+void ShadowMeshSweep::add_clipped_edge(const Corner& a, const Corner& b) {
   // Clip to the disc: a + t·(b − a) with |·|² ≤ r², t in [0, 1]. The disc is convex, so what is
   // left is one sub-edge, and every point of it lies within the radius.
   const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
@@ -246,13 +239,13 @@ void ShadowMeshBuilder::add_clipped_edge(const Corner& a, const Corner& b) {
   }
 }
 
-inline int ShadowMeshBuilder::add_ray(double x, double y) {
+inline int ShadowMeshSweep::add_ray(double x, double y) {
   directions_.push_back({kNoDirection, 0});
   ray_points_.push_back({x, y});
   return static_cast<int>(directions_.size() - 1);
 }
 
-inline void ShadowMeshBuilder::add_edge(double px, double py, double qx, double qy, double p_length2,
+inline void ShadowMeshSweep::add_edge(double px, double py, double qx, double qy, double p_length2,
                                         double q_length2, double p_key, double q_key, int p_ray, int q_ray) {
   // The sweep runs over [−2, 2] (−π to π): an edge that starts on the −x ray starts at −2, one
   // that ends there ends at 2, and one that passes it is cut in two.
@@ -280,7 +273,7 @@ inline void ShadowMeshBuilder::add_edge(double px, double py, double qx, double 
   }
 }
 
-void ShadowMeshBuilder::set_direction(int ray) {
+void ShadowMeshSweep::set_direction(int ray) {
   Direction& u = directions_[static_cast<std::size_t>(ray)];
   if (u.cos_a != kNoDirection) return;
   const Point& p = ray_points_[static_cast<std::size_t>(ray)];
@@ -288,18 +281,18 @@ void ShadowMeshBuilder::set_direction(int ray) {
   u = {p.x / length, p.y / length};
 }
 
-double ShadowMeshBuilder::distance_at(int edge, const Ray& ray) const {
+double ShadowMeshSweep::distance_at(int edge, const Ray& ray) const {
   const Edge& e = edges_[static_cast<std::size_t>(edge)];
   return e.area / cross(ray.cos_a, ray.sin_a, e.dx, e.dy);
 }
 
-double ShadowMeshBuilder::distance_at(int edge, int ray) const {
+double ShadowMeshSweep::distance_at(int edge, int ray) const {
   const Edge& e = edges_[static_cast<std::size_t>(edge)];
   const Direction& u = directions_[static_cast<std::size_t>(ray)];
   return e.area / cross(u.cos_a, u.sin_a, e.dx, e.dy);
 }
 
-void ShadowMeshBuilder::drop_hidden_pieces() {
+void ShadowMeshSweep::drop_hidden_pieces() {
   const std::size_t n = pieces_.size();
   if (n < kMinPiecesToHide) return;
   Piece* const pieces = pieces_.data();
@@ -358,7 +351,7 @@ void ShadowMeshBuilder::drop_hidden_pieces() {
   pieces_.resize(kept);
 }
 
-void ShadowMeshBuilder::build_envelope() {
+void ShadowMeshSweep::build_envelope() {
   std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
     if (a.from_key != b.from_key) return a.from_key < b.from_key;
     if (a.to_key != b.to_key) return a.to_key < b.to_key;
@@ -391,7 +384,7 @@ void ShadowMeshBuilder::build_envelope() {
 // most one edge of each is there; where both are, the nearer wins, and the interval is cut
 // where they cross (two lines cross once at most). Within a run, pieces that touch share the
 // ray where they meet, so once one run is done the rest of the other is copied as it is.
-void ShadowMeshBuilder::merge(const Piece* a, std::size_t a_size, const Piece* b, std::size_t b_size,
+void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, std::size_t b_size,
                               Buffer<Piece>& out) {
   const std::size_t run_start = out.size();
   auto emit = [&](double from_key, int from, double to_key, int to, int edge) {
@@ -499,7 +492,7 @@ void ShadowMeshBuilder::merge(const Piece* a, std::size_t a_size, const Piece* b
   out.append(rest, rest_end);
 }
 
-ShadowMeshBuilder::Ray ShadowMeshBuilder::ray_at(int ray, double key) const {
+ShadowMeshSweep::Ray ShadowMeshSweep::ray_at(int ray, double key) const {
   const Direction& u = directions_[static_cast<std::size_t>(ray)];
   if (key == -2) return {-kPi, u.cos_a, u.sin_a};
   if (key == 2) return {kPi, u.cos_a, u.sin_a};
@@ -507,7 +500,7 @@ ShadowMeshBuilder::Ray ShadowMeshBuilder::ray_at(int ray, double key) const {
   return {std::atan2(p.y, p.x), u.cos_a, u.sin_a};
 }
 
-void ShadowMeshBuilder::make_spans() {
+void ShadowMeshSweep::make_spans() {
   spans_.clear();
   Ray cur{-kPi, -1, 0};
   int cur_ray = -1;
@@ -579,7 +572,7 @@ void ShadowMeshBuilder::make_spans() {
   }
 }
 
-void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
+void ShadowMeshSweep::emit_fan(ShadowMesh& mesh) {
   const std::size_t m = spans_.size();
   if (m == 0) return;
   const glm::vec2 light(static_cast<float>(light_x_), static_cast<float>(light_y_));
@@ -669,6 +662,25 @@ void ShadowMeshBuilder::emit_fan(ShadowMesh& mesh) {
       previous = next;
     }
   }
+}
+
+}  // namespace detail
+
+ShadowMeshBuilder::ShadowMeshBuilder() = default;
+ShadowMeshBuilder::~ShadowMeshBuilder() = default;
+ShadowMeshBuilder::ShadowMeshBuilder(ShadowMeshBuilder&&) noexcept = default;
+ShadowMeshBuilder& ShadowMeshBuilder::operator=(ShadowMeshBuilder&&) noexcept = default;
+
+ShadowMeshSummary ShadowMeshBuilder::build(glm::vec2 light, float radius,
+                                           std::span<const std::vector<glm::vec2>> outlines, ShadowMesh& mesh) {
+  if (!sweep_) sweep_ = std::make_unique<detail::ShadowMeshSweep>();
+  return sweep_->build(light, radius, outlines, mesh);
+}
+
+ShadowMeshSummary ShadowMeshBuilder::build(glm::vec2 light, float radius,
+                                           std::span<const std::span<const glm::vec2>> outlines, ShadowMesh& mesh) {
+  if (!sweep_) sweep_ = std::make_unique<detail::ShadowMeshSweep>();
+  return sweep_->build(light, radius, outlines, mesh);
 }
 
 }  // namespace orvanta::lighting

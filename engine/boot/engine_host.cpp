@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/core/console.h"
 #include "engine/loader/builtin_check.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_classes.h"
@@ -82,7 +83,9 @@ Result<const loader::BundleConfig*> EngineHost::add_bundle(std::string_view name
 
 Status EngineHost::add_pack(std::string_view bundle, std::string_view pack_json) {
   if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
-  return assets_->add_pack(bundle, pack_json);
+  Status s = assets_->add_pack(bundle, pack_json);
+  report_notices();
+  return s;
 }
 
 Status EngineHost::add_image(std::string_view bundle, std::string_view uuid, int width, int height,
@@ -101,9 +104,18 @@ Status EngineHost::add_text(std::string_view bundle, std::string_view uuid, std:
   return assets_->add_text(bundle, uuid, std::move(text));
 }
 
+Status EngineHost::add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason) {
+  if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
+  Status s = assets_->add_native_failure(bundle, uuid, reason);
+  report_notices();
+  return s;
+}
+
 Status EngineHost::finish_bundle(std::string_view bundle) {
   if (!assets_) return Error{"bundle " + std::string(bundle) + ": loaded before the engine started"};
-  if (Status s = assets_->finish_bundle(bundle); !s) return s;
+  Status finished = assets_->finish_bundle(bundle);
+  report_notices();
+  if (!finished) return finished;
   if (bundle != "internal") return {};
   if (!effect_settings_read_) return Error{"effect.bin: not read before bundle internal"};
   return loader::check_builtin_bundle(*assets_, settings_, effect_settings_);
@@ -129,6 +141,8 @@ Status EngineHost::prepare_renderer() {
   auto renderer = engine::SceneRenderer::create(*device_, platform_.text, &material->material());
   if (!renderer) return Error{"scene renderer: " + renderer.message()};
   scene_renderer_ = std::move(*renderer);
+  // A renderer or camera that cannot draw leaves a hole in the picture: a person must hear of it.
+  scene_renderer_->set_error_sink([](const Error& e) { engine::console_error(e.message); });
   director_.add_step(engine::FrameStage::Render, [this](engine::Director&, float) { clear_window(); });
   scene_renderer_->install(director_, view_.get());
   if (application_.install_frame_steps) application_.install_frame_steps(director_);
@@ -225,6 +239,10 @@ Result<double> EngineHost::bench_application(std::string_view name, int iteratio
   auto step = it->prepare(*scene, *device_);
   if (!step) return step.error();
   return time_steps(iterations, *step);
+}
+
+void EngineHost::report_notices() {
+  for (const std::string& notice : assets_->take_notices()) engine::console_error(notice);
 }
 
 void EngineHost::clear_window() {

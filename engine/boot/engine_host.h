@@ -9,8 +9,8 @@
 //                           installs the UI layout
 //   read_effect_settings    src/effect.bin
 //   bundles                 add_bundle / add_pack / add_image / add_font / add_text /
-//                           finish_bundle per bundle; finishing "internal" checks
-//                           engine.builtinAssets and effect.bin against it
+//                           add_native_failure / finish_bundle per bundle; finishing
+//                           "internal" checks engine.builtinAssets and effect.bin against it
 //   make_classes_known      a bundle script's class list (bundle_classes.h)
 //   prepare_renderer()      compiles the built-in sprite material (a broken built-in shader shows
 //                           up before the first frame, not in it), creates the scene renderer
@@ -20,6 +20,9 @@
 //   run(scene) / tick(dt)   hands a scene to the director / runs one frame
 //
 // Every step returns its failure as an error value with a stable text; the platform shows it.
+// What the bundles do without (a damaged image drawn white, a font replaced by the default face:
+// the loader's notices) and what a frame could not draw go to the console as errors
+// (engine/core/console.h), which the platform shows to the person at the window as well.
 // What it does not do: create a GL context, read files, draw a splash screen, keep time (the
 // platform gives tick() its step) — those are the platform's. Single-threaded; one host per GL
 // context. Members are destroyed in reverse order of creation, the director (and with it the
@@ -69,6 +72,8 @@ class EngineHost {
   // `family` is the name the platform's text rasteriser knows the font by.
   Status add_font(std::string_view bundle, std::string_view uuid, std::string family);
   Status add_text(std::string_view bundle, std::string_view uuid, std::string text);
+  // The platform could not fetch or decode native file `uuid` (asset_library.h says what follows).
+  Status add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason);
   Status finish_bundle(std::string_view bundle);
   Status make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids);
   Status prepare_renderer();
@@ -113,11 +118,13 @@ class EngineHost {
 
  private:
   Result<double> time_steps(int iterations, const SceneBenchmark::Step& step) const;
+  // The loader's notices so far, to the console as errors.
+  void report_notices();
   void clear_window();
 
   PlatformServices platform_;
   Application application_;
-  engine::ConsoleSink previous_console_;
+  engine::ConsoleOutput previous_console_;
   loader::ProjectSettings settings_;
   loader::EffectSettings effect_settings_;
   bool effect_settings_read_ = false;

@@ -6,8 +6,8 @@
 //            the context itself must be current on this thread for the host's whole life
 //   text     draws label text; must outlive the host (null: labels report an error)
 //   now_ms   a monotonic clock in milliseconds, for the benchmarks (empty: they cannot run)
-//   console  where console lines go (engine/core/console.h); empty keeps the default,
-//            standard error
+//   console  where console lines go, warnings and errors (engine/core/console.h); empty keeps
+//            the default, standard error
 #pragma once
 
 #include <functional>
@@ -25,7 +25,7 @@ struct PlatformServices {
   render::Capabilities caps;
   engine::TextRasterizer* text = nullptr;
   std::function<double()> now_ms;
-  engine::ConsoleSink console;
+  engine::ConsoleOutput console;
 };
 
 }  // namespace orvanta::boot

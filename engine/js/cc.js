@@ -7,9 +7,13 @@
 // imports the script packages, loads bundle "internal", runs the post-subsystem hooks, loads the
 // preloaded bundles ("main") and prepares the splash screen; `game.run` starts the frame loop
 // and settles once the launch scene has started after the splash screen. Every failure rejects
-// the promise that the page writes to the console; nothing is retried and nothing is shown on
-// screen. Every download goes through one Downloader (downloader.js), the module loader's
-// fetches for bundle scripts and script packages included.
+// the promise that the page writes to the console, and is shown on the page as well ("orvanta
+// could not start: <error>"), for a person who sees no console; nothing is retried. What the
+// engine does without while it runs (a damaged image drawn white, a font replaced by the default
+// face, an effect that does not compile) goes to the console as an error and onto the page too.
+// The page's notice is one element over the game area, #OrvantaNotice in GameDiv, a line per
+// distinct message. Every download goes through one Downloader (downloader.js), the module
+// loader's fetches for bundle scripts and script packages included.
 System.register(["./downloader.js"], function (_export, _context) {
   "use strict";
 
@@ -52,6 +56,42 @@ System.register(["./downloader.js"], function (_export, _context) {
     return target;
   }
 
+  function messageOf(err) {
+    return err && err.message ? err.message : String(err);
+  }
+
+  // Adds a line to the notice over the game area (made on first use). Text only: a message may
+  // quote a file, and is never read as markup. Pointer input passes through to the canvas.
+  function showNotice(text) {
+    var box = document.getElementById('OrvantaNotice');
+    if (!box) {
+      box = document.createElement('div');
+      box.id = 'OrvantaNotice';
+      box.setAttribute('role', 'alert');
+      Object.assign(box.style, {
+        position: 'absolute', left: '0', right: '0', top: '0', zIndex: '1', margin: '12px', padding: '10px 14px',
+        maxHeight: '40%', overflow: 'hidden', background: 'rgba(20, 20, 20, 0.88)', color: '#f4f4f4',
+        font: '15px/1.45 sans-serif', textAlign: 'left', whiteSpace: 'pre-wrap', overflowWrap: 'anywhere',
+        pointerEvents: 'none'
+      });
+      (document.getElementById('GameDiv') || document.body).appendChild(box);
+    }
+    for (var i = 0; i < box.childNodes.length; i++) if (box.childNodes[i].textContent === text) return;
+    var line = document.createElement('div');
+    line.textContent = text;
+    box.appendChild(line);
+  }
+
+  // An error line of the engine: the console and the page.
+  function report(text) {
+    console.error(text);
+    showNotice(text);
+  }
+
+  function startFailed(err) {
+    showNotice('orvanta could not start: ' + messageOf(err));
+  }
+
   // A script that the response must declare as JavaScript (the catalogue answers a missing file
   // with the entry page).
   function checkScript(res, url) {
@@ -81,6 +121,7 @@ System.register(["./downloader.js"], function (_export, _context) {
         locateFile: function (path) { return engineBase + path; },
         print: function () {},
         printErr: function (text) { console.error(text); },
+        orvantaReport: report,
         instantiateWasm: function (imports, receive) {
           downloader.fetch(wasmUrl, 'arraybuffer').then(function (bytes) {
             var magic = new Uint8Array(bytes, 0, Math.min(4, bytes.byteLength));
@@ -183,6 +224,7 @@ System.register(["./downloader.js"], function (_export, _context) {
         self._state = 'ready';
       }, function (err) {
         self._failed = true;
+        startFailed(err);
         throw err;
       });
     },
@@ -192,6 +234,7 @@ System.register(["./downloader.js"], function (_export, _context) {
       if (!engine || self._state !== 'ready') return Promise.reject(new Error('game.run() before game.init() finished'));
       return engine.orvantaRun(self.settings.launch && self.settings.launch.launchScene).catch(function (err) {
         self._failed = true;
+        startFailed(err);
         throw err;
       });
     }

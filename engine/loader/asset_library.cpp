@@ -53,6 +53,9 @@ Result<std::vector<int>> ints_of(const ObjectReader& data, std::string_view key,
 
 std::string size_text(int w, int h) { return std::to_string(w) + " × " + std::to_string(h); }
 
+constexpr const char* kDrawnWhite = "; it is drawn as the built-in white texture";
+constexpr const char* kDefaultFace = "; its text is drawn with the default face";
+
 }  // namespace
 
 struct AssetLibrary::Bundle {
@@ -61,7 +64,9 @@ struct AssetLibrary::Bundle {
   bool finished = false;
   std::vector<PackEntry> entries;
   std::map<std::string, std::shared_ptr<const render::Effect>, std::less<>> effects;  // parsed early
+  std::map<std::string, std::string, std::less<>> effect_errors;  // sources that did not parse
   std::map<std::string, ReceivedImage, std::less<>> images;
+  std::map<std::string, std::string, std::less<>> failed_natives;  // uuid → why
   std::map<std::string, std::string, std::less<>> fonts;
   std::map<std::string, std::string, std::less<>> texts;
   std::map<std::string, std::shared_ptr<engine::Asset>, std::less<>> assets;  // published when finished
@@ -69,6 +74,10 @@ struct AssetLibrary::Bundle {
   std::string where() const { return "bundle " + config.name; }
   Error error(std::string_view asset, std::string_view what) const {
     return Error{where() + ": asset \"" + std::string(asset) + "\": " + std::string(what)};
+  }
+  // A line about native file `n`: "bundle main: native/27/<uuid>.png: <what>".
+  std::string about(const NativeFile& n, std::string_view what) const {
+    return where() + ": " + n.file + ": " + std::string(what);
   }
   const NativeFile* native(std::string_view uuid) const {
     for (const auto& n : config.natives)
@@ -83,7 +92,8 @@ AssetLibrary::~AssetLibrary() {
   if (!device_) return;
   for (auto& [name, bundle] : bundles_)
     for (auto& [id, asset] : bundle->assets)
-      if (auto* texture = dynamic_cast<TextureAsset*>(asset.get()); texture && texture->handle())
+      if (auto* texture = dynamic_cast<TextureAsset*>(asset.get());
+          texture && texture->handle() && !texture->image().damaged())
         device_->destroy(texture->handle());
 }
 
@@ -145,6 +155,8 @@ Status AssetLibrary::add_pack(std::string_view name, std::string_view pack_text)
     entries.push_back(std::move(entry));
   }
   // Effects are parsed now, so that a broken effect is reported with the pack that carries it.
+  // A source that does not parse is damage to that effect alone: noted, kept without an effect.
+  std::vector<std::string> damaged;
   for (const PackEntry& entry : entries) {
     if (entry.type != "cc.EffectAsset") continue;
     const ObjectReader data(entry.data, b->where() + ": asset \"" + entry.uuid + "\"", true);
@@ -152,9 +164,14 @@ Status AssetLibrary::add_pack(std::string_view name, std::string_view pack_text)
     ORVANTA_LOADER_TRY(data.get("file", file));
     ORVANTA_LOADER_TRY(data.get("source", source, true));
     auto effect = render::Effect::parse(source, file);
-    if (!effect) return b->error(entry.uuid, effect.message());
-    b->effects.emplace(entry.uuid, std::move(*effect));
+    if (effect) {
+      b->effects.emplace(entry.uuid, std::move(*effect));
+    } else {
+      b->effect_errors.emplace(entry.uuid, effect.message());
+      damaged.push_back(b->error(entry.uuid, effect.message()).message);
+    }
   }
+  notices_.insert(notices_.end(), damaged.begin(), damaged.end());
   b->entries = std::move(entries);
   b->has_pack = true;
   return {};
@@ -169,6 +186,7 @@ Status AssetLibrary::add_image(std::string_view name, std::string_view uuid, int
   if (width <= 0 || height <= 0 || rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
     return b->error(uuid, "decoded pixels do not match the size " + size_text(width, height));
   b->images[std::string(uuid)] = {width, height, std::move(rgba)};
+  b->failed_natives.erase(std::string(uuid));
   return {};
 }
 
@@ -179,6 +197,7 @@ Status AssetLibrary::add_font(std::string_view name, std::string_view uuid, std:
   if (!n || n->kind != NativeKind::Font) return b->error(uuid, "the configuration names no font of this uuid");
   if (family.empty()) return b->error(uuid, "empty font family");
   b->fonts[std::string(uuid)] = std::move(family);
+  b->failed_natives.erase(std::string(uuid));
   return {};
 }
 
@@ -190,6 +209,24 @@ Status AssetLibrary::add_text(std::string_view name, std::string_view uuid, std:
   b->texts[std::string(uuid)] = std::move(text);
   return {};
 }
+
+Status AssetLibrary::add_native_failure(std::string_view name, std::string_view uuid, std::string_view reason) {
+  Bundle* b = bundle_for(name, true);
+  if (!b) return Error{"bundle " + std::string(name) + ": native file without a configuration"};
+  const NativeFile* n = b->native(uuid);
+  if (!n) return b->error(uuid, "the configuration names no native file of this uuid");
+  // A text file (the tile map) has no stand-in: what it describes would be missing whole.
+  if (n->kind == NativeKind::Text) return Error{b->about(*n, reason)};
+  b->images.erase(std::string(uuid));
+  b->fonts.erase(std::string(uuid));
+  b->failed_natives[std::string(uuid)] = std::string(reason);
+  // The notice goes on after the reason: a browser's closing full stop would end it early.
+  if (reason.ends_with('.')) reason.remove_suffix(1);
+  notices_.push_back(b->about(*n, std::string(reason) + (n->kind == NativeKind::Image ? kDrawnWhite : kDefaultFace)));
+  return {};
+}
+
+std::vector<std::string> AssetLibrary::take_notices() { return std::exchange(notices_, {}); }
 
 Status AssetLibrary::finish_bundle(std::string_view name) {
   Bundle* b = bundle_for(name, true);
@@ -237,21 +274,33 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
       if (Status s = data.get_int("width", 1, 16384, w, true); !s) return fail(e.uuid, s.message());
       if (Status s = data.get_int("height", 1, 16384, h, true); !s) return fail(e.uuid, s.message());
       auto it = b->images.find(e.uuid);
-      if (it == b->images.end()) return fail(e.uuid, "its image \"" + n->file + "\" did not arrive");
-      if (it->second.width != w || it->second.height != h)
-        return fail(e.uuid, "the image is " + size_text(it->second.width, it->second.height) + ", the pack says " +
-                                size_text(static_cast<int>(w), static_cast<int>(h)));
-      made[e.uuid] = std::make_shared<ImageAsset>(it->second.width, it->second.height, std::move(it->second.rgba));
+      const bool failed = b->failed_natives.count(e.uuid) > 0;
+      if (it == b->images.end() && !failed) return fail(e.uuid, "its image \"" + n->file + "\" did not arrive");
+      if (!failed && (it->second.width != w || it->second.height != h)) {
+        // Sprite frames cut the pack's rectangles out of it: pixels of another size cannot serve.
+        notices_.push_back(b->about(*n, "the image is " + size_text(it->second.width, it->second.height) +
+                                            ", the pack says " + size_text(static_cast<int>(w), static_cast<int>(h)) +
+                                            kDrawnWhite));
+        it->second.rgba.clear();
+      }
+      if (failed || it->second.rgba.empty())
+        made[e.uuid] = std::make_shared<ImageAsset>(static_cast<int>(w), static_cast<int>(h), std::vector<std::uint8_t>{});
+      else
+        made[e.uuid] = std::make_shared<ImageAsset>(it->second.width, it->second.height, std::move(it->second.rgba));
     } else if (e.type == "cc.TTFFont") {
       auto it = b->fonts.find(e.uuid);
-      if (it == b->fonts.end()) return fail(e.uuid, "its font \"" + n->file + "\" did not arrive");
-      made[e.uuid] = std::make_shared<FontAsset>(it->second);
+      const bool failed = b->failed_natives.count(e.uuid) > 0;
+      if (it == b->fonts.end() && !failed) return fail(e.uuid, "its font \"" + n->file + "\" did not arrive");
+      made[e.uuid] = std::make_shared<FontAsset>(failed ? std::string() : it->second);
     } else if (e.type == "cc.TextAsset") {
       auto it = b->texts.find(e.uuid);
       if (it == b->texts.end()) return fail(e.uuid, "its file \"" + n->file + "\" did not arrive");
       made[e.uuid] = std::make_shared<TextAsset>(std::move(it->second));
     } else if (e.type == "cc.EffectAsset") {
-      made[e.uuid] = std::make_shared<EffectAsset>(e.name, b->effects.at(e.uuid));
+      if (auto bad = b->effect_errors.find(e.uuid); bad != b->effect_errors.end())
+        made[e.uuid] = std::make_shared<EffectAsset>(e.name, bad->second);
+      else
+        made[e.uuid] = std::make_shared<EffectAsset>(e.name, b->effects.at(e.uuid));
     } else if (e.type == "cc.SceneAsset") {
       made[e.uuid] = std::make_shared<SceneAsset>(e.name, std::make_shared<const Json>(e.data));
     } else if (e.type != "cc.Texture2D" && e.type != "cc.SpriteFrame" && e.type != "cc.Material") {
@@ -278,7 +327,9 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
                                  filter == "linear" ? render::Filter::Linear : render::Filter::Nearest,
                                  wrap == "repeat" ? render::Wrap::Repeat : render::Wrap::Clamp};
         render::TextureHandle handle;
-        if (device_) {
+        if (device_ && image->damaged()) {
+          handle = device_->white_texture();
+        } else if (device_) {
           auto created = device_->create_texture(desc, image->rgba());
           if (!created) return fail(e.uuid, created.message());
           handle = *created;
@@ -307,6 +358,8 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
         if (!effect_id) return fail(e.uuid, effect_id.message());
         auto effect = std::dynamic_pointer_cast<const EffectAsset>(lookup(*effect_id));
         if (!effect) return fail(e.uuid, "its effect \"" + *effect_id + "\" is not a loaded cc.EffectAsset");
+        // A material is its effect's values: without the effect there is nothing to stand in.
+        if (!effect->effect()) return fail(e.uuid, "its effect " + effect->name() + " is damaged");
         int technique = 0;
         if (data.has("technique")) {
           const Json& t = data.raw("technique");
@@ -366,6 +419,8 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
   b->assets = std::move(made);
   b->entries.clear();
   b->effects.clear();
+  b->effect_errors.clear();
+  b->failed_natives.clear();
   b->images.clear();
   b->fonts.clear();
   b->texts.clear();

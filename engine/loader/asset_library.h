@@ -6,14 +6,24 @@
 //   1. add_bundle(name, config.json text)      → the configuration (pack path, native files)
 //   2. add_pack(name, pack text)               the serialised assets; effects are parsed here
 //      add_image / add_font / add_text         each native file the configuration names, in
-//                                              any order, also before the pack
+//      add_native_failure                      any order, also before the pack; or the reason
+//                                              the platform could not fetch or decode one
 //   3. finish_bundle(name)                     makes textures (on the Device), sprite frames and
 //                                              materials, and checks that the bundle is complete:
 //                                              every uuid of the configuration is in the pack and
-//                                              every native file arrived, with the size the pack
-//                                              gives for it
+//                                              every native file arrived or failed
 // Only then are its assets found. Errors name the bundle and the asset:
-//   bundle main: asset "27ca57f5-...": the image is 256 × 256, the pack says 512 × 512
+//   bundle main: asset "27ca57f5-...": in config.json but not in the pack
+//
+// One damaged file of a bundle does not lose the bundle where the scene can do without it; the
+// loader keeps a stand-in (assets.h) and says so in a notice (take_notices()), one line that
+// names the file:
+//   image  missing, undecodable, or of another size than the pack gives: drawn as the built-in
+//          white texture ("bundle main: native/27/<uuid>.png: the image cannot be decoded; it is
+//          drawn as the built-in white texture")
+//   font   missing or not a font: its text is drawn with the default face
+//   effect a source that does not parse: kept without an effect; a material on it is refused
+// Text files (the tile map) and everything in the pack itself stay errors.
 //
 // The pack file, our own format:
 //   {"format": "orvanta.pack", "version": 1, "bundle": "main", "assets": [
@@ -66,7 +76,13 @@ class AssetLibrary final : public engine::AssetResolver {
                    std::vector<std::uint8_t> rgba);
   Status add_font(std::string_view bundle, std::string_view uuid, std::string family);
   Status add_text(std::string_view bundle, std::string_view uuid, std::string text);
+  // The platform could not fetch or decode native file `uuid`; `reason` says why ("the image
+  // cannot be decoded"). An image or a font is done without (a notice); a text file is an error.
+  Status add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason);
   Status finish_bundle(std::string_view bundle);
+
+  // The notices since the last call, in the order they arose: what the bundles do without.
+  std::vector<std::string> take_notices();
 
   // Whether the bundle has finished loading.
   bool ready(std::string_view bundle) const;
@@ -93,6 +109,7 @@ class AssetLibrary final : public engine::AssetResolver {
   Bundle* bundle_for(std::string_view name, bool pending);
   render::Device* device_;
   std::map<std::string, std::unique_ptr<Bundle>, std::less<>> bundles_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace orvanta::loader

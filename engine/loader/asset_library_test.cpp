@@ -1,7 +1,8 @@
 // The asset library over two small bundles: "internal" with the engine's sprite effect and a
 // material, "main" with an image (texture and sprite frame), a font, a material on internal's
 // effect and a scene whose component names a sprite frame. Covers the load steps, resolution
-// of scene references, incomplete bundles, and classes that a bundle makes known.
+// of scene references, incomplete bundles, classes that a bundle makes known, and the damaged
+// files a bundle does without (an image, a font, an effect) with the notices that name them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -190,7 +191,6 @@ TEST_F(AssetLibraryTest, IncompleteOrInconsistentBundlesAreRefused) {
        m + "asset \"" + kTinted + "\": in the pack but not in config.json"},
       {"main", b.main_config, b.main_pack, false, 2,
        m + "asset \"" + kImage + "\": its image \"native/27/" + kImage + ".png\" did not arrive"},
-      {"main", b.main_config, b.main_pack, true, 4, m + "asset \"" + kImage + "\": the image is 4 × 2, the pack says 2 × 2"},
       {"main", b.main_config, missing_effect, true, 2,
        m + "asset \"" + kTinted + "\": its effect \"55555555-5555-4555-8555-555555555555\" is not a loaded cc.EffectAsset"},
       {"main", b.main_config, bad_rect, true, 2,
@@ -198,7 +198,7 @@ TEST_F(AssetLibraryTest, IncompleteOrInconsistentBundlesAreRefused) {
       {"main", b.main_config, wrong_bundle, true, 2,
        m + "import/0f/0fef9909a.json: bundle: the pack belongs to bundle \"internal\""},
       {"internal", b.internal_config, bad_effect, true, 2,
-       "bundle internal: asset \"" + kEffect + "\": builtin-sprite.effect:2: "},
+       "bundle internal: asset \"" + kMaterial + "\": its effect builtin-sprite is damaged"},
   };
   for (const auto& c : cases) {
     owned = std::make_unique<AssetLibrary>(nullptr);
@@ -210,6 +210,89 @@ TEST_F(AssetLibraryTest, IncompleteOrInconsistentBundlesAreRefused) {
     EXPECT_EQ(error.substr(0, c.error.size()), c.error) << c.error;
     EXPECT_FALSE(owned->ready(c.name));
   }
+}
+
+// What the platform met while fetching one native file of main, and what the loader keeps.
+TEST_F(AssetLibraryTest, ADamagedImageOrFontIsDoneWithoutAndNamed) {
+  const std::string image_file = "bundle main: native/27/" + kImage + ".png: ";
+  const std::string font_file = "bundle main: native/b1/" + kFont + "/smilesans_mini.ttf: ";
+  const struct {
+    std::string name;
+    std::string failed_uuid, reason;  // reported instead of the file ("": delivered)
+    int image_width;                  // of the pixels delivered
+    std::string notice;
+  } cases[] = {
+      {"undecodable image", kImage, "the image cannot be decoded", 2,
+       image_file + "the image cannot be decoded; it is drawn as the built-in white texture"},
+      {"image of another size", "", "", 4,
+       image_file + "the image is 4 × 2, the pack says 2 × 2; it is drawn as the built-in white texture"},
+      {"font that is not one", kFont, "the font cannot be loaded: not a font.", 2,
+       font_file + "the font cannot be loaded: not a font; its text is drawn with the default face"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    owned = std::make_unique<AssetLibrary>(nullptr);
+    ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+    EXPECT_TRUE(owned->take_notices().empty()) << "a sound bundle has nothing to say";
+    ASSERT_TRUE(owned->add_bundle("main", b.main_config.dump()).ok());
+    ASSERT_TRUE(owned->add_pack("main", b.main_pack.dump()).ok());
+    if (c.failed_uuid != kImage) {
+      ASSERT_TRUE(owned->add_image("main", kImage, c.image_width, 2,
+                                   std::vector<std::uint8_t>(c.image_width * 2 * 4, 200)).ok());
+    }
+    if (c.failed_uuid != kFont) {
+      ASSERT_TRUE(owned->add_font("main", kFont, "smilesans_mini").ok());
+    }
+    if (!c.failed_uuid.empty()) {
+      ASSERT_TRUE(owned->add_native_failure("main", c.failed_uuid, c.reason).ok());
+    }
+    Status finished = owned->finish_bundle("main");
+    ASSERT_TRUE(finished.ok()) << finished.message();
+    EXPECT_EQ(owned->take_notices(), std::vector<std::string>{c.notice});
+    EXPECT_TRUE(owned->take_notices().empty()) << "each notice is handed over once";
+
+    // The stand-ins keep the pack's shape: the frame is cut from an image of the pack's size.
+    auto frame = owned->find_as<SpriteFrameAsset>(kImage + "@f9941");
+    ASSERT_NE(frame, nullptr);
+    const ImageAsset& image = frame->texture().image();
+    const bool image_damaged = c.failed_uuid != kFont;
+    EXPECT_EQ(image.damaged(), image_damaged);
+    EXPECT_EQ(image.width(), 2);
+    EXPECT_EQ(image.height(), 2);
+    EXPECT_EQ(owned->find_as<FontAsset>(kFont)->family(), image_damaged ? "smilesans_mini" : "");
+    ASSERT_TRUE(catalogue.make_known("main", {"test.Everything"}, classes).ok());
+    auto scene = owned->load_scene(kSceneUrl, classes);
+    EXPECT_TRUE(scene.ok()) << scene.message();
+  }
+}
+
+TEST_F(AssetLibraryTest, ADamagedEffectIsKeptWithoutItsEffect) {
+  auto with_effect = [&](ordered_json config, ordered_json pack) {
+    const std::string id = "66666666-6666-4666-8666-666666666666";
+    config["uuids"].push_back(id);
+    pack["assets"].push_back({{"uuid", id}, {"type", "cc.EffectAsset"}, {"name", "../Orvanta/light-receiver"},
+                              {"data", {{"file", "light-receiver.effect"}, {"source", "@shader cut"}}}});
+    return std::pair{config, pack};
+  };
+  ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+  const auto [config, pack] = with_effect(b.main_config, b.main_pack);
+  ASSERT_EQ(load("main", config, pack), "");
+  const std::vector<std::string> notices = owned->take_notices();
+  ASSERT_EQ(notices.size(), 1u);
+  const std::string start = "bundle main: asset \"66666666-6666-4666-8666-666666666666\": light-receiver.effect:1: ";
+  EXPECT_EQ(notices[0].substr(0, start.size()), start) << notices[0];
+  auto effect = owned->find_as<EffectAsset>("66666666-6666-4666-8666-666666666666");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->effect(), nullptr);
+  EXPECT_EQ("bundle main: asset \"66666666-6666-4666-8666-666666666666\": " + effect->error(), notices[0]);
+}
+
+TEST_F(AssetLibraryTest, ANativeFailureOutsideTheConfigurationIsAnError) {
+  ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+  ASSERT_TRUE(owned->add_bundle("main", b.main_config.dump()).ok());
+  const Status unknown = owned->add_native_failure("main", kScene, "cannot load it");
+  EXPECT_EQ(unknown.message(), "bundle main: asset \"" + kScene + "\": the configuration names no native file of this uuid");
+  EXPECT_TRUE(owned->take_notices().empty());
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 //   cc.TextAsset     a text file (the tile map's XML)
 //   cc.SceneAsset    a scene in the scene format, read when it is launched
 //
+// Three kinds may stand in for a file that was missing or damaged, so that the scene runs
+// without it: an image without pixels (its textures are the built-in white texture), a font
+// without a family (its text is drawn with the default face), an effect without a parsed effect
+// (what uses it decides: the lighting draws its receivers unlit, a material on it is refused).
 // Assets are immutable once their bundle has finished loading. No loading happens here.
 #pragma once
 
@@ -33,13 +37,18 @@ class EffectAsset final : public engine::Asset {
  public:
   EffectAsset(std::string name, std::shared_ptr<const render::Effect> effect)
       : name_(std::move(name)), effect_(std::move(effect)) {}
+  // An effect whose source could not be parsed: no effect, and why.
+  EffectAsset(std::string name, std::string error) : name_(std::move(name)), error_(std::move(error)) {}
   std::string_view type() const override { return "cc.EffectAsset"; }
   const std::string& name() const { return name_; }
+  // Null when the source was damaged (error() says how).
   const std::shared_ptr<const render::Effect>& effect() const { return effect_; }
+  const std::string& error() const { return error_; }
 
  private:
   std::string name_;
   std::shared_ptr<const render::Effect> effect_;
+  std::string error_;
 };
 
 class MaterialAsset final : public engine::Asset {
@@ -64,6 +73,8 @@ class ImageAsset final : public engine::Asset {
   int height() const { return height_; }
   // 4 bytes per pixel, not premultiplied, the bottom row first (as the Device uploads).
   const std::vector<std::uint8_t>& rgba() const { return rgba_; }
+  // No pixels: the file was missing or damaged; the size is the pack's, the textures are white.
+  bool damaged() const { return rgba_.empty(); }
 
  private:
   int width_, height_;
@@ -112,7 +123,8 @@ class FontAsset final : public engine::Asset {
  public:
   explicit FontAsset(std::string family) : family_(std::move(family)) {}
   std::string_view type() const override { return "cc.TTFFont"; }
-  // The family under which the platform's text rasteriser knows the loaded font.
+  // The family under which the platform's text rasteriser knows the loaded font; empty when the
+  // file was missing or damaged (labels then draw with the default face).
   const std::string& family() const { return family_; }
 
  private:

@@ -31,7 +31,7 @@ TextStyle Label::style() const {
   TextStyle s;
   s.font.family = font_family_;
   if (!system_font_used_) {
-    if (const auto* font = font_.as<loader::FontAsset>()) s.font = {font->family(), false};
+    if (const auto* font = font_.as<loader::FontAsset>(); font && !font->family().empty()) s.font = {font->family(), false};
   }
   s.size = font_size_;
   s.line_height = line_height_;

@@ -16,7 +16,8 @@
 // the vertex colour is white and a custom material (the light receiver) sees the text's own
 // colours as its texture. Font: the family of the font asset in _font (loader::FontAsset, which
 // the platform has loaded into its rasteriser) when _isSystemFontUsed is false and the asset is
-// resolved, else the system font _fontFamily.
+// resolved and loaded, else the system font _fontFamily (so a font whose file was damaged gives
+// way to the default face).
 // The label's texture lives on the Device it is drawn with, which must outlive the label; a label
 // is meant to be drawn with one Device (drawn with another, it makes a new texture and leaves the
 // old one to its Device).

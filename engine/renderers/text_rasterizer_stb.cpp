@@ -61,12 +61,38 @@ struct Face {
   float scale(float em) const { return stbtt_ScaleForMappingEmToPixels(&info, em); }
 };
 
+std::uint32_t big_endian(const std::vector<std::uint8_t>& b, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v = (v << 8) | b[at + static_cast<std::size_t>(i)];
+  return v;
+}
+
+// The offset of the first face when its table directory and every table it lists lie inside the
+// file, else -1. stb_truetype reads wherever the directory points without checking the length, so
+// a truncated font must be refused before it does.
+int checked_font_offset(const std::vector<std::uint8_t>& file) {
+  const std::size_t size = file.size();
+  if (size < 12) return -1;
+  const bool collection = big_endian(file, 0, 4) == 0x74746366;  // 'ttcf'
+  if (collection && size < 16) return -1;
+  const int offset = stbtt_GetFontOffsetForIndex(file.data(), 0);
+  if (offset < 0 || static_cast<std::size_t>(offset) + 12 > size) return -1;
+  const std::size_t tables = big_endian(file, static_cast<std::size_t>(offset) + 4, 2);
+  const std::size_t directory = static_cast<std::size_t>(offset) + 12;
+  if (directory + 16 * tables > size) return -1;
+  for (std::size_t t = 0; t < tables; ++t) {
+    const std::uint64_t at = big_endian(file, directory + 16 * t + 8, 4);
+    const std::uint64_t length = big_endian(file, directory + 16 * t + 12, 4);
+    if (at + length > size) return -1;
+  }
+  return offset;
+}
+
 Result<std::unique_ptr<Face>> open_face(std::vector<std::uint8_t> file, const std::string& what) {
   auto face = std::make_unique<Face>();
   face->file = std::move(file);
   const unsigned char* data = face->file.data();
-  // stb reads the tables without checking the length: refuse what is too short to hold them.
-  const int offset = face->file.size() < 12 ? -1 : stbtt_GetFontOffsetForIndex(data, 0);
+  const int offset = checked_font_offset(face->file);
   if (offset < 0 || !stbtt_InitFont(&face->info, data, offset)) {
     return Error{ErrorCode::ParseError, "font " + what + " is not a TrueType font"};
   }

@@ -180,6 +180,13 @@ TEST_F(StbText, ErrorsNameWhatFailed) {
   const Status not_a_font = text.add_font("junk", std::vector<std::uint8_t>(64, 7));
   ASSERT_FALSE(not_a_font.ok());
   EXPECT_EQ(not_a_font.message(), "font 'junk' is not a TrueType font");
+  // Cut short, its table directory points past the end, where stb_truetype would read.
+  for (const std::size_t keep : {std::size_t{14}, std::size_t{200}, smilesans().size() / 2}) {
+    std::vector<std::uint8_t> cut = smilesans();
+    cut.resize(keep);
+    const Status truncated = text.add_font("cut" + std::to_string(keep), std::move(cut));
+    EXPECT_EQ(truncated.message(), "font 'cut" + std::to_string(keep) + "' is not a TrueType font");
+  }
 
   auto zero = text.measure(std::vector<std::string>{"x"}, style(0, 20));
   ASSERT_FALSE(zero.ok());

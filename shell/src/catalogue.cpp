@@ -1,4 +1,4 @@
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 
 #include <brotli/decode.h>
 
@@ -50,8 +50,8 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
     const std::size_t slice = std::min(kSlice, expected_size - produced);
     std::size_t avail_out = slice;
     std::uint8_t* next_out = out.data() + produced;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(state.get(), &avail_in, &next_in, &avail_out, &next_out, nullptr);
     const std::size_t written = slice - avail_out;
     if (hash && written) XXH3_64bits_update(&hasher, out.data() + produced, written);
     produced += written;
@@ -63,8 +63,6 @@ std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const st
   return out;
 }
 
-std::uint64_t catalogue_hash(std::span<const std::uint8_t> bytes) {
-  return XXH3_64bits(bytes.data(), bytes.size());
-}
+std::uint64_t catalogue_hash(std::span<const std::uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
 
 }  // namespace orvanta

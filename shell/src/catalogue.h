@@ -18,11 +18,11 @@
 namespace orvanta {
 
 struct CatalogueEntry {
-  std::string_view key;             // "/src/settings.json"
-  const std::uint8_t* stream;       // one complete Brotli stream; identical files share it
+  std::string_view key;        // "/src/settings.json"
+  const std::uint8_t* stream;  // one complete Brotli stream; identical files share it
   std::size_t stream_size;
-  std::size_t decoded_size;         // the file's size
-  std::uint64_t hash;               // catalogue_hash() of the file's bytes
+  std::size_t decoded_size;  // the file's size
+  std::uint64_t hash;        // catalogue_hash() of the file's bytes
 };
 
 class Catalogue {
@@ -44,8 +44,7 @@ class Catalogue {
 // Decodes one complete Brotli stream that must hold exactly `expected_size` bytes; with `hash`,
 // also gives catalogue_hash() of the decoded bytes.
 std::optional<std::vector<std::uint8_t>> decode_brotli_stream(std::span<const std::uint8_t> stream,
-                                                              std::size_t expected_size,
-                                                              std::uint64_t* hash = nullptr);
+                                                              std::size_t expected_size, std::uint64_t* hash = nullptr);
 
 // XXH3 (64 bits): the hash that the embedder records for every file.
 std::uint64_t catalogue_hash(std::span<const std::uint8_t> bytes);

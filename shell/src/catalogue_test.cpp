@@ -1,12 +1,12 @@
 // The catalogue compiled into this build against the front-end build directory it came from.
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-#include "catalogue_builder.h"
+#include "tools/embed_catalogue/catalogue_builder.h"
 
 namespace orvanta {
 namespace {

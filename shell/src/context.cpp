@@ -1,17 +1,17 @@
-#include "context.h"
+#include "shell/src/context.h"
 
 #include <charconv>
 #include <stdexcept>
 #include <string>
 
-#include "app_config.h"
+#include "shell/generated/app_config.h"
 
 namespace orvanta {
 namespace {
 
 // The 32 × 32 RGBA window icon, drawn by tools/gen_icons.
 const std::uint8_t kWindowIcon[] = {
-#include "window_icon.inc"
+#include "shell/icons/window_icon.inc"
 };
 static_assert(sizeof kWindowIcon == 32 * 32 * 4, "the window icon is 32 x 32 RGBA");
 
@@ -70,8 +70,7 @@ AppContext build_app_context() {
 
   auto version = parse_semantic_version(app_config::kVersion);
   if (!version) throw std::runtime_error("package version: " + version.message());
-  ctx.package = {app_config::kPackageName, *version, app_config::kPackageDescription,
-                 app_config::kPackageAuthors};
+  ctx.package = {app_config::kPackageName, *version, app_config::kPackageDescription, app_config::kPackageAuthors};
   ctx.icon = {32, 32, kWindowIcon};
 
   ctx.catalogue = &embedded_catalogue();

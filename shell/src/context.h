@@ -10,23 +10,23 @@
 #include <string_view>
 #include <vector>
 
-#include "catalogue.h"
-#include "permissions.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/permissions.h"
 
 namespace orvanta {
 
 struct WindowRecord {
   std::string_view label;
-  std::string_view start_page;       // an application path: "index.html"
+  std::string_view start_page;  // an application path: "index.html"
   std::string_view title;
-  double width = 0;                  // inner size, logical pixels
+  double width = 0;  // inner size, logical pixels
   double height = 0;
   bool create_at_startup = true;
-  bool center = false;               // no position given: the system places the window
+  bool center = false;  // no position given: the system places the window
   bool resizable = true, maximizable = true, minimizable = true, closable = true;
   bool focus = true, visible = true, decorations = true, shadow = true;
-  bool drag_drop = true;             // files dragged onto the window reach the web view
+  bool drag_drop = true;  // files dragged onto the window reach the web view
   bool fullscreen = false, maximized = false, transparent = false;
   bool always_on_top = false, always_on_bottom = false, skip_taskbar = false;
   bool zoom_hotkeys = false, incognito = false;
@@ -35,8 +35,8 @@ struct WindowRecord {
 struct AppConfig {
   std::string_view product_name;
   std::string_view version;
-  std::string_view identifier;        // per-user folders derive from it
-  std::string_view frontend_dist;     // relative to shell/config/, read at build time
+  std::string_view identifier;     // per-user folders derive from it
+  std::string_view frontend_dist;  // relative to shell/config/, read at build time
   std::span<const std::string_view> installer_icons;
   std::vector<WindowRecord> windows;
   // No content security policy: files are served without one and pages are not rewritten.

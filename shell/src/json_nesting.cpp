@@ -1,4 +1,4 @@
-#include "json_nesting.h"
+#include "shell/src/json_nesting.h"
 
 namespace orvanta {
 

@@ -1,10 +1,13 @@
 // The permission grant: which shell commands the page of which window may run.
 //
-// The shell's built-in commands are grouped in nine modules, each with a default permission set.
-// A capability (shell/config/capabilities/, embedded at build time) names window labels and the
-// permission sets granted to them; resolving it gives, per window label, the allowed commands.
-// Pure: no GTK. A command runs only when it is granted for the calling window's label (taken from
-// the native window) and the call comes from the main frame at the application origin.
+// The shell's built-in commands are grouped in nine modules, each with a default permission set
+// (command_table.h). A capability (shell/config/capabilities/, embedded at build time) names window
+// labels and the permission sets granted to them; resolving it gives, per window label, the
+// allowed commands. A command runs only when it is granted for the calling window's label (taken
+// from the native window) and the call comes from the main frame at the application origin.
+// Does not: run commands or check callers (dispatch.h does); deny commands explicitly, or scope
+// them.
+// Pure: needs no window system; nlohmann-json only in permissions.cpp.
 #pragma once
 
 #include <set>
@@ -12,18 +15,18 @@
 #include <string_view>
 #include <vector>
 
-#include "result.h"
+#include "common/result.h"
 
 namespace orvanta {
 
 struct CommandGrant {
-  std::string window_pattern;   // matched against the calling window's label ("main")
-  std::string command;          // "window:title"
+  std::string window_pattern;  // matched against the calling window's label ("main")
+  std::string command;         // "window:title"
 };
 
 struct PermissionGrant {
-  std::vector<std::string> permission_sets;   // as the capability lists them, in order
-  std::vector<CommandGrant> allowed;          // resolved: every command, with its window pattern
+  std::vector<std::string> permission_sets;  // as the capability lists them, in order
+  std::vector<CommandGrant> allowed;         // resolved: every command, with its window pattern
 
   // Whether `command` is granted for a window labelled `window_label`.
   bool allows(std::string_view window_label, std::string_view command) const;

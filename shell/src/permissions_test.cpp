@@ -1,11 +1,11 @@
-#include "permissions.h"
+#include "shell/src/permissions.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "commands.h"
+#include "shell/src/command_table.h"
 
 namespace orvanta {
 namespace {
@@ -23,10 +23,9 @@ std::string capability(std::string_view windows, std::string_view permissions) {
 
 TEST(EmbeddedCapability, GrantsTheNineDefaultSetsInOrderToMainOnly) {
   const PermissionGrant grant = embedded_grant();
-  EXPECT_EQ(grant.permission_sets,
-            (std::vector<std::string>{"path:default", "event:default", "window:default",
-                                      "webview:default", "app:default", "image:default",
-                                      "resource:default", "menu:default", "tray:default"}));
+  EXPECT_EQ(grant.permission_sets, (std::vector<std::string>{"path:default", "event:default", "window:default",
+                                                             "webview:default", "app:default", "image:default",
+                                                             "resource:default", "menu:default", "tray:default"}));
   ASSERT_EQ(grant.allowed.size(), 85u);
   std::set<std::string> distinct;
   for (const auto& g : grant.allowed) {
@@ -80,16 +79,16 @@ TEST(EmbeddedCapability, AllowsQueriesAndTheTwoTogglesButNoOtherChange) {
 
 TEST(EmbeddedCapability, GrantsOnlyCatalogueCommandsOfTheirModulesDefaultSet) {
   for (const auto& g : embedded_grant().allowed) {
-    const CommandInfo* info = find_command(g.command);
+    const CommandRow* info = find_command(g.command);
     ASSERT_NE(info, nullptr) << g.command;
     EXPECT_TRUE(info->in_default_set) << g.command;
     EXPECT_TRUE(g.command.starts_with(std::string(info->module) + ":")) << g.command;
   }
 }
 
-TEST(CommandCatalogue, NamesAreUniqueAndCarryTheirModule) {
+TEST(CommandTable, NamesAreUniqueAndCarryTheirModule) {
   std::set<std::string_view> names;
-  for (const CommandInfo& c : command_catalogue()) {
+  for (const CommandRow& c : command_table()) {
     EXPECT_TRUE(names.insert(c.name).second) << "listed twice: " << c.name;
     EXPECT_TRUE(c.name.starts_with(std::string(c.module) + ":")) << c.name;
   }
@@ -105,23 +104,17 @@ TEST(ResolveCapability, MalformedDocumentsAreClearErrors) {
       {R"(["main"])", "malformed capability: the document must be a JSON object"},
       {R"({"windows": ["main"], "permissions": []})",
        "malformed capability: \"identifier\" must be a non-empty string"},
-      {capability("\"main\"", "[]"),
-       "malformed capability: \"windows\" must be a non-empty array of window labels"},
-      {capability("[]", "[]"),
-       "malformed capability: \"windows\" must be a non-empty array of window labels"},
-      {capability("[\"\"]", "[]"),
-       "malformed capability: \"windows\" must be a non-empty array of window labels"},
+      {capability("\"main\"", "[]"), "malformed capability: \"windows\" must be a non-empty array of window labels"},
+      {capability("[]", "[]"), "malformed capability: \"windows\" must be a non-empty array of window labels"},
+      {capability("[\"\"]", "[]"), "malformed capability: \"windows\" must be a non-empty array of window labels"},
       {capability("[\"main\"]", "\"window:default\""),
        "malformed capability: \"permissions\" must be an array of permission identifiers"},
       {capability("[\"main\"]", "[\"window:default\", 3]"),
        "malformed capability: \"permissions\" must be an array of permission identifiers"},
-      {capability("[\"main\"]", "[\"window:everything\"]"),
-       "unknown permission set: \"window:everything\""},
-      {capability("[\"main\"]", "[\"gamepad:default\"]"),
-       "unknown permission set: \"gamepad:default\""},
+      {capability("[\"main\"]", "[\"window:everything\"]"), "unknown permission set: \"window:everything\""},
+      {capability("[\"main\"]", "[\"gamepad:default\"]"), "unknown permission set: \"gamepad:default\""},
       {capability("[\"main\"]", "[\":default\"]"), "unknown permission set: \":default\""},
-      {capability("[\"main\"]", "[\"window:allow-teleport\"]"),
-       "unknown permission set: \"window:allow-teleport\""},
+      {capability("[\"main\"]", "[\"window:allow-teleport\"]"), "unknown permission set: \"window:allow-teleport\""},
   };
   for (const auto& c : cases) {
     const auto grant = resolve_capability(c.document);
@@ -131,8 +124,8 @@ TEST(ResolveCapability, MalformedDocumentsAreClearErrors) {
 }
 
 TEST(ResolveCapability, SingleCommandPermissionsAddToADefaultSetWithoutDuplicates) {
-  const auto grant = resolve_capability(capability(
-      R"(["main"])", R"(["window:default", "window:allow-title", "window:allow-set-title"])"));
+  const auto grant = resolve_capability(
+      capability(R"(["main"])", R"(["window:default", "window:allow-title", "window:allow-set-title"])"));
   ASSERT_TRUE(grant.ok()) << grant.message();
   EXPECT_TRUE(grant->allows("main", "window:set-title"));
   EXPECT_FALSE(grant->allows("main", "window:set-size"));
@@ -142,8 +135,7 @@ TEST(ResolveCapability, SingleCommandPermissionsAddToADefaultSetWithoutDuplicate
 }
 
 TEST(ResolveCapability, WindowLabelsAreMatchedAsPatterns) {
-  const auto grant =
-      resolve_capability(capability(R"(["editor-*", "pane-?"])", R"(["app:default"])"));
+  const auto grant = resolve_capability(capability(R"(["editor-*", "pane-?"])", R"(["app:default"])"));
   ASSERT_TRUE(grant.ok()) << grant.message();
   const struct {
     const char* label;

@@ -1,4 +1,4 @@
-#include "request.h"
+#include "shell/src/request.h"
 
 #include <algorithm>
 #include <array>
@@ -47,13 +47,20 @@ std::string utf8_lossy(std::string_view s) {
     }
     int len = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) len = 2;
-    else if (c == 0xE0) len = 3, lo = 0xA0;
-    else if (c == 0xED) len = 3, hi = 0x9F;
-    else if (c >= 0xE1 && c <= 0xEF) len = 3;
-    else if (c == 0xF0) len = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) len = 4;
-    else if (c == 0xF4) len = 4, hi = 0x8F;
+    if (c >= 0xC2 && c <= 0xDF)
+      len = 2;
+    else if (c == 0xE0)
+      len = 3, lo = 0xA0;
+    else if (c == 0xED)
+      len = 3, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF)
+      len = 3;
+    else if (c == 0xF0)
+      len = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+      len = 4;
+    else if (c == 0xF4)
+      len = 4, hi = 0x8F;
     if (len == 0) {
       out += kReplacement;
       ++i;
@@ -89,11 +96,10 @@ bool looks_like_html(std::string_view s) {
   s.remove_prefix(i);
   if (s.starts_with("<!--")) return true;
   static constexpr std::array<std::string_view, 16> kTags = {
-      "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT",
-      "<TABLE", "<A", "<STYLE", "<TITLE", "<B", "<BODY", "<BR", "<P"};
+      "<!DOCTYPE HTML", "<HTML", "<HEAD",  "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT",
+      "<TABLE",         "<A",    "<STYLE", "<TITLE",  "<B",      "<BODY", "<BR",  "<P"};
   for (auto tag : kTags) {
-    if (starts_with_ci(s, tag) && s.size() > tag.size() && (s[tag.size()] == ' ' || s[tag.size()] == '>'))
-      return true;
+    if (starts_with_ci(s, tag) && s.size() > tag.size() && (s[tag.size()] == ' ' || s[tag.size()] == '>')) return true;
   }
   return false;
 }
@@ -148,7 +154,10 @@ std::string_view content_type(std::span<const std::uint8_t> body, std::string_vi
       {"OTTO", "application/font-sfnt"},
       {"wOFF", "application/font-woff"},
       {"wOF2", "application/font-woff2"},
-      {std::string_view("\x00" "asm", 4), "application/wasm"},
+      {std::string_view("\x00"
+                        "asm",
+                        4),
+       "application/wasm"},
       {"<?xml", "text/xml"},
       {"\xEF\xBB\xBF<?xml", "text/xml"},
   }};
@@ -191,8 +200,7 @@ std::string_view content_type(std::span<const std::uint8_t> body, std::string_vi
 Result<Response> answer_request(const Catalogue& catalogue, std::string_view target, std::string_view origin) {
   using namespace request_detail;
   const std::string path = requested_path(target);
-  const std::string candidates[] = {key_of(path), key_of(path + ".html"), key_of(path + "/index.html"),
-                                    "/index.html"};
+  const std::string candidates[] = {key_of(path), key_of(path + ".html"), key_of(path + "/index.html"), "/index.html"};
   for (const auto& key : candidates) {
     auto body = catalogue.load(key);
     if (!body) continue;

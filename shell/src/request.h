@@ -1,7 +1,8 @@
 // Answering a request of the web view to the application origin from the catalogue.
 //
-// Pure: no GTK, no disk. The same function serves the shell's scheme handler and the loopback
-// development server, so both answer with identical status, headers and body.
+// The same function serves the shell's scheme handler and the loopback development server, so
+// both answer with identical status, headers and body.
+// Does not: touch the disk or a window system, or cache answers.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "catalogue.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/catalogue.h"
 
 namespace orvanta {
 

@@ -1,11 +1,11 @@
-#include "request.h"
+#include "shell/src/request.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "catalogue_builder.h"
+#include "tools/embed_catalogue/catalogue_builder.h"
 
 namespace orvanta {
 namespace {
@@ -25,7 +25,9 @@ class RequestTest : public ::testing::Test {
     add("/cocos-js/cc.js", "export const game = {};");
     add("/assets/x.png", std::string("\x89PNG\r\n\x1a\n....", 12));
     add("/assets/font.ttf", std::string("\x00\x01\x00\x00\x00\x10", 6));
-    add("/assets/engine.wasm", std::string("\x00" "asm\x01\x00\x00\x00", 8));
+    add("/assets/engine.wasm", std::string("\x00"
+                                           "asm\x01\x00\x00\x00",
+                                           8));
     add("/assets/map.tmx", "<?xml version=\"1.0\"?><map/>");
     add("/notes.html", "plain words");
     add("/docs/index.html", "<p>docs</p>");
@@ -33,9 +35,7 @@ class RequestTest : public ::testing::Test {
     build();
   }
 
-  void add(std::string key, std::string content) {
-    files_.push_back({std::move(key), bytes(content)});
-  }
+  void add(std::string key, std::string content) { files_.push_back({std::move(key), bytes(content)}); }
   void build() {
     streams_.clear();
     entries_.clear();
@@ -116,26 +116,26 @@ TEST_F(RequestTest, SelectsTheEntryAndTypeForEachPath) {
     EXPECT_EQ(std::string(r->body.begin(), r->body.end()), body_of(c.served_key));
     ASSERT_EQ(r->headers.size(), 2u);
     EXPECT_EQ(r->headers[0], std::make_pair(std::string("Content-Type"), c.type));
-    EXPECT_EQ(r->headers[1], std::make_pair(std::string("Access-Control-Allow-Origin"),
-                                            std::string("orvanta://localhost")));
+    EXPECT_EQ(r->headers[1],
+              std::make_pair(std::string("Access-Control-Allow-Origin"), std::string("orvanta://localhost")));
   }
 }
 
 TEST(RequestPath, PercentDecodingAndUtf8) {
   using request_detail::requested_path;
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/%E2%82%AC.png", "\xE2\x82\xAC.png"},           // valid UTF-8 passes
+      {"/%E2%82%AC.png", "\xE2\x82\xAC.png"},  // valid UTF-8 passes
       {"/%e2%82%ac", "\xE2\x82\xAC"},
-      {"/a%F0%9F", "a\xEF\xBF\xBD"},                     // truncated sequence: one U+FFFD
-      {"/%C0%AE", "\xEF\xBF\xBD\xEF\xBF\xBD"},           // overlong: never a "."
+      {"/a%F0%9F", "a\xEF\xBF\xBD"},                           // truncated sequence: one U+FFFD
+      {"/%C0%AE", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong: never a "."
       {"/%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate
       {"/%FF", "\xEF\xBF\xBD"},
       {"/%41%4", "A%4"},
       {"/%zz%", "%zz%"},
       {"/a/", "a"},
-      {"/a//", "a/"},                                    // only one trailing "/" goes
-      {"/%2F", "/"},                                      // decoded after the trailing "/" went
-      {"//a", "/a"},                                      // one leading "/" goes
+      {"/a//", "a/"},  // only one trailing "/" goes
+      {"/%2F", "/"},   // decoded after the trailing "/" went
+      {"//a", "/a"},   // one leading "/" goes
       {"/?", "index.html"},
       {"?x", "index.html"},
   };

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "shell/src/run.h"
 
 #include <pthread.h>
 

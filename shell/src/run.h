@@ -1,12 +1,13 @@
 // The process's run procedure: build the application context on a thread of its own, then run
 // the shell with it. Every start-up failure is reported on the standard error stream and ends the
 // process with status 101; nothing is retried.
+// Does not: show a dialog, or know which backend runs the shell (it is handed the runner).
 #pragma once
 
 #include <functional>
 
-#include "context.h"
-#include "shell.h"
+#include "shell/src/context.h"
+#include "shell/src/shell.h"
 
 namespace orvanta {
 

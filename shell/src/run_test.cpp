@@ -1,4 +1,4 @@
-#include "run.h"
+#include "shell/src/run.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -23,9 +23,7 @@ Result<int> shell_that_runs(const AppContext& ctx, SetupHook setup) {
   return 7;
 }
 
-TEST(Run, BuildsTheContextThenRunsTheShell) {
-  EXPECT_EQ(run(tiny_context, shell_that_runs), 7);
-}
+TEST(Run, BuildsTheContextThenRunsTheShell) { EXPECT_EQ(run(tiny_context, shell_that_runs), 7); }
 
 TEST(Run, ContextThreadHasTheLargeStack) {
   std::size_t stack = 0;

@@ -1,9 +1,14 @@
-// The shell platform: the window, its web view and the event loop, behind one narrow interface.
-// Each backend (shell/src/gtk/ today, WebView2 later) implements run_shell in files of its own.
+// The shell platform: the windows, their web views and the event loop.
+//
+// Each backend (shell/src/gtk/ today, WebView2 later) implements run_shell, and NativeWindow
+// (native_window.h) for each of its windows, in files of its own; what the page's commands do is
+// shared code on top of those (dispatch.h, page_wire.h), as are the services the windows share
+// (shell_services.h).
+// Does not: build the context (run.h does), or decide what a page may ask (the grant does).
 #pragma once
 
-#include "context.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/context.h"
 
 namespace orvanta {
 

@@ -1,7 +1,8 @@
 // The front end boots in chromium from the loopback server: the splash screen (background and
 // logo where they belong), then the launch scene through the director; WebGL 2 and the WebGL 1
 // path; the canvas follows the window; the context menu stays shut; the text rasteriser draws
-// with the bundle's font; and start-up failures go to the console only, with nothing on screen.
+// with the bundle's font; and start-up failures go to the console and to the page's notice, with
+// nothing else on screen (damaged bundle files, one by one: damage.test.mjs).
 // Screenshots are kept under build/browser-tests/.
 //
 //   node --test tests/browser/   (ORVANTA_SERVE: the orvanta-serve binary; default
@@ -108,8 +109,9 @@ function bootSuite(label, args, version) {
       assert.equal(state.state, 'running');
       assert.deepEqual(errors, []);
       assert.deepEqual(pageErrors, []);
-      // No overlay of the engine's own: the page still holds just its canvas.
+      // No overlay of the engine's own: the page still holds just its canvas, and no notice.
       assert.equal(await page.evaluate(() => document.querySelectorAll('canvas').length), 1);
+      assert.equal(await page.locator('#OrvantaNotice').count(), 0);
     });
   });
 }
@@ -261,7 +263,7 @@ describe('the running page', () => {
   });
 });
 
-describe('start-up failures reach the console only', () => {
+describe('start-up failures reach the console and the page', () => {
   let browser;
   before(async () => {
     browser = await launchBrowser();
@@ -328,8 +330,12 @@ describe('start-up failures reach the console only', () => {
         assert.ok(errors.some((e) => e.includes(c.error)), `console errors: ${JSON.stringify(errors)}`);
         assert.deepEqual(pageErrors, []);
         assert.equal(requests.filter((p) => p === c.once).length, 1, 'fetched once, not retried');
+        const notice = await page.locator('#OrvantaNotice').innerText();
+        assert.ok(notice.startsWith('orvanta could not start: ') && notice.includes(c.error), `notice: ${notice}`);
+        // Under the notice, the empty canvas over the page's background.
+        await page.evaluate(() => { document.getElementById('OrvantaNotice').style.visibility = 'hidden'; });
         const name = c.name.replace(/[^a-z0-9]+/gi, '-');
-        assertUniform(await screenshot(page, `failure-${name}.png`), PAGE_BACKGROUND, 'nothing on screen');
+        assertUniform(await screenshot(page, `failure-${name}.png`), PAGE_BACKGROUND, 'nothing else on screen');
       } finally {
         await page.close();
       }

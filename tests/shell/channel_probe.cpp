@@ -5,8 +5,10 @@
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
 // grant (a granted query answers, setting the title is refused, image commands are not supported,
 // events round-trip); that page scripts cannot reach the native channel; that a subframe can
-// neither see the API nor relay a request through the top window; that navigation to another origin
-// is refused in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe
+// neither see the API nor relay a request through the top window; that a subframe whose script
+// reaches the channel itself (a script of the probe's own in the bridge's world of every subframe,
+// which the shell never puts there) and claims to be the main frame is refused; that navigation
+// to another origin is refused in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe
 // watches from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
 // run_shell's error on stderr when the shell fails.
 #include <brotli/encode.h>
@@ -17,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "context.h"
-#include "shell.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/context.h"
+#include "shell/src/gtk/bridge.h"
+#include "shell/src/shell.h"
 
 namespace {
 
@@ -88,6 +91,9 @@ async function probe() {
   const frameReport = new Promise((r) => window.addEventListener("message", (e) => {
     if (e.data && e.data.frame) r(e.data.frame);
   }));
+  const intruderReport = new Promise((r) => window.addEventListener("message", (e) => {
+    if (e.data && e.data.intruder) r(e.data.intruder);
+  }));
   const frame = document.createElement("iframe");
   frame.src = "/frame.html";
   document.body.appendChild(frame);
@@ -95,6 +101,15 @@ async function probe() {
   if (report !== "no api") fail("subframe: " + report);
   await sleep(500);
   if (replies.length) fail("a subframe's request was answered");
+
+  // The same subframe, from the bridge's world: it reaches the channel and claims the main frame.
+  const intruder = await Promise.race([intruderReport, sleep(3000)]);
+  if (!Array.isArray(intruder)) fail("a subframe on the channel: " + intruder);
+  const errors = intruder.map((a) => { const r = JSON.parse(a); return r.ok ? "answered" : r.error; });
+  const notMain = "command refused: not called from the main frame";
+  if (errors.join(" | ") !== ["malformed message", notMain, notMain].join(" | ")) {
+    fail("a subframe on the channel: " + intruder.join(" | "));
+  }
 
   // Another origin, in a subframe: refused, so its script never runs.
   let foreignRan = false;
@@ -111,10 +126,28 @@ probe().then(() => { document.title = "PASS"; }, (e) => { document.title = "FAIL
 
 constexpr const char* kFrame = R"html(<!doctype html><html><body><script>
 parent.postMessage({ __orvanta_ipc__: true, kind: "request", call: 9999,
-                    command: "window:title", args: {} }, "*");
+                    command: "window:title", args: {}, mainFrame: true }, "*");
 parent.postMessage({ frame: window.__ORVANTA__ === undefined ? "no api" : "api visible" }, "*");
 </script></body></html>
 )html";
+
+// In the bridge's world of every subframe: posts to the channel directly, as the bridge would,
+// claiming the main frame: once as bare text, once without the window's key, once with a wrong
+// one. Reports the three answers (JSON texts) to the top page.
+constexpr const char* kIntruder = R"js(
+(() => {
+  if (window === window.top) return;
+  const channel = window.webkit && window.webkit.messageHandlers &&
+                  window.webkit.messageHandlers.orvanta;
+  const report = (text) => parent.postMessage({ intruder: text }, "*");
+  if (!channel) { report("no channel in the subframe's bridge world"); return; }
+  const message = JSON.stringify({ command: "window:title", args: {}, mainFrame: true });
+  Promise.all([channel.postMessage(message),
+               channel.postMessage({ message }),
+               channel.postMessage({ key: "0123456789abcdef0123456789abcdef", message })])
+      .then(report, (e) => report("error: " + e.message));
+})();
+)js";
 
 struct File {
   std::string key, body;
@@ -142,9 +175,8 @@ void compress(const std::vector<File>& files) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     const auto& body = files[i].body;
-    g_probe.entries.push_back(
-        {g_probe.keys[i], g_probe.streams[i].data(), g_probe.streams[i].size(), body.size(),
-         catalogue_hash({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()})});
+    g_probe.entries.push_back({g_probe.keys[i], g_probe.streams[i].data(), g_probe.streams[i].size(), body.size(),
+                               catalogue_hash({reinterpret_cast<const std::uint8_t*>(body.data()), body.size()})});
   }
 }
 
@@ -181,6 +213,11 @@ Result<bool> watch_page(const AppContext&) {
   for (GList* w = windows; w; w = w->next) {
     if (WebKitWebView* view = find_web_view(GTK_WIDGET(w->data))) {
       g_signal_connect(view, "notify::title", G_CALLBACK(on_title), nullptr);
+      WebKitUserScript* intruder = webkit_user_script_new_for_world(kIntruder, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+                                                                    orvanta::gtk::kBridgeWorld, nullptr, nullptr);
+      webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(view), intruder);
+      webkit_user_script_unref(intruder);
     }
   }
   g_list_free(windows);

@@ -1,5 +1,6 @@
-// orvanta-frame run as the user runs it: a golden image of the first area, and its answers to bad
-// arguments (exit status 2 and the reason).
+// orvanta-frame run as the user runs it: a golden image of the first area, its answers to bad
+// arguments (exit status 2 and the reason), a built-in shader that stops the start-up, and damaged
+// files of bundle main that it draws without.
 #include <sys/wait.h>
 
 #include <array>
@@ -168,6 +169,45 @@ TEST(FrameTool, ABrokenBuiltInShaderStopsTheStartUp) {
             std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("link failed"), std::string::npos) << run.output;
+  fs::remove_all(copy);
+}
+
+// The ground's image and the titles' font cut in half, as the page meets them: area 0 is still
+// drawn, the ground white (the ambient term alone, flat, away from the lights), and standard error
+// names each file with what is drawn instead.
+TEST(FrameTool, ADamagedImageAndFontAreDrawnWithout) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  namespace fs = std::filesystem;
+  const fs::path copy = fs::path(ORVANTA_FRAME_OUTPUT_DIR) / "damaged-natives";
+  fs::remove_all(copy);
+  fs::create_directories(copy);
+  fs::copy(ORVANTA_WEB_MOBILE, copy, fs::copy_options::recursive);
+  const std::string image = "native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png";
+  const std::string font = "native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf";
+  for (const std::string& file : {image, font}) {
+    const fs::path path = copy / "assets" / "main" / file;
+    ASSERT_TRUE(fs::exists(path)) << path;
+    fs::resize_file(path, fs::file_size(path) / 2);
+  }
+
+  const std::string out = (copy / "area0.png").string();
+  const ToolRun run = run_tool("--web-mobile " + copy.string() + " --size 1200x900 --frames 1 --area 0 --out " + out);
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string image_line = "orvanta: bundle main: " + image + ": cannot decode '" + (copy / "assets" / "main" / image).string() + "': ";
+  EXPECT_NE(run.output.find(image_line), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("; it is drawn as the built-in white texture\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("orvanta: bundle main: " + font +
+                            ": the font cannot be loaded: font 'smilesans_mini' is not a TrueType font; its text is "
+                            "drawn with the default face\n"),
+            std::string::npos)
+      << run.output;
+
+  auto frame = orvanta::platform::load_image(out);
+  ASSERT_TRUE(frame.ok()) << frame.message();
+  for (const auto& [x, y] : {std::pair{20, 780}, std::pair{100, 830}, std::pair{179, 879}}) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 1200 + static_cast<std::size_t>(x)) * 4;
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(frame->rgba[at + c], 102, 2) << x << "," << y;
+  }
   fs::remove_all(copy);
 }
 

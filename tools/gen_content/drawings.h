@@ -6,13 +6,13 @@
 // asked. Sizes are fixed here because the scene refers to the images by these sizes.
 #pragma once
 
-#include "image.h"
+#include "tools/gen_content/image.h"
 
 namespace orvanta::content {
 
 struct ColourAndNormals {
-    Image colour;
-    Image normals;
+  Image colour;
+  Image normals;
 };
 
 // Stone ground, 512 × 512 RGB: irregular cobbles in mortar; colour and normals tile seamlessly.
@@ -41,11 +41,11 @@ Image draw_splash_logo();
 Image draw_ground_tile();
 
 struct FrameRect {
-    const char* name;
-    int x;
-    int y;
-    int width;
-    int height;
+  const char* name;
+  int x;
+  int y;
+  int width;
+  int height;
 };
 // The atlas frames, rectangles in pixels from the top-left corner.
 inline constexpr FrameRect kLightSpriteFrames[] = {

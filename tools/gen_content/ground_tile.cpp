@@ -7,8 +7,8 @@
 // pebbles found through offsets on the torus). Colour is averaged over 4 × 4 samples per pixel.
 #include <vector>
 
-#include "drawings.h"
-#include "noise.h"
+#include "tools/gen_content/drawings.h"
+#include "tools/gen_content/noise.h"
 
 namespace orvanta::content {
 namespace {
@@ -17,94 +17,95 @@ constexpr int kSize = 32;
 constexpr int kSuper = 4;
 
 // Offset from b to a on the torus of the tile, in pixels, each component in [-16, 16).
-Vec2 wrapped(Vec2 a, Vec2 b) {
-    Vec2 d = a - b;
-    d.x -= kSize * std::floor(d.x / kSize + 0.5);
-    d.y -= kSize * std::floor(d.y / kSize + 0.5);
-    return d;
+glm::dvec2 wrapped(glm::dvec2 a, glm::dvec2 b) {
+  glm::dvec2 d = a - b;
+  d.x -= kSize * std::floor(d.x / kSize + 0.5);
+  d.y -= kSize * std::floor(d.y / kSize + 0.5);
+  return d;
 }
 
 struct Blade {
-    Vec2 root;
-    Vec2 tip;
-    double width;
-    Rgb colour;
+  glm::dvec2 root{};
+  glm::dvec2 tip{};
+  double width;
+  glm::dvec3 colour{};
 };
 
 struct Pebble {
-    Vec2 centre;
-    double radius;
-    Rgb colour;
+  glm::dvec2 centre{};
+  double radius;
+  glm::dvec3 colour{};
 };
 
 struct Ground {
-    std::vector<Blade> blades;
-    std::vector<Pebble> pebbles;
+  std::vector<Blade> blades;
+  std::vector<Pebble> pebbles;
 };
 
 Ground place() {
-    Random random(0x6A0D71Eull);
-    Ground g;
-    const Vec2 tufts[] = {{6.5, 9.0}, {21.0, 4.5}, {17.5, 24.0}};
-    for (const Vec2& root : tufts) {
-        const int blades = 5 + static_cast<int>(random.next() % 3u);
-        for (int i = 0; i < blades; ++i) {
-            const double angle = random.uniform(0.0, kTwoPi);
-            const SinCos sc = sincos(angle);
-            const Vec2 base = root + Vec2{random.uniform(-1.0, 1.0), random.uniform(-1.0, 1.0)};
-            const double len = random.uniform(2.5, 5.0);
-            g.blades.push_back({base, base + Vec2{sc.c, sc.s} * len, random.uniform(0.45, 0.7),
-                                mix(rgb8(86, 92, 48), rgb8(108, 112, 58), random.uniform())});
-        }
+  Random random(0x6A0D71Eull);
+  Ground g;
+  const glm::dvec2 tufts[] = {{6.5, 9.0}, {21.0, 4.5}, {17.5, 24.0}};
+  for (const glm::dvec2& root : tufts) {
+    const int blades = 5 + static_cast<int>(random.next() % 3u);
+    for (int i = 0; i < blades; ++i) {
+      const double angle = random.uniform(0.0, kTwoPi);
+      const SinCos sc = sincos(angle);
+      const glm::dvec2 base = root + glm::dvec2{random.uniform(-1.0, 1.0), random.uniform(-1.0, 1.0)};
+      const double len = random.uniform(2.5, 5.0);
+      g.blades.push_back({base, base + glm::dvec2{sc.c, sc.s} * len, random.uniform(0.45, 0.7),
+                          lerp(rgb8(86, 92, 48), rgb8(108, 112, 58), random.uniform())});
     }
-    const Vec2 pebbles[] = {{27.0, 14.0}, {11.5, 20.0}, {3.0, 28.5}};
-    for (const Vec2& c : pebbles) {
-        g.pebbles.push_back({c, random.uniform(0.9, 1.4), mix(rgb8(100, 86, 68), rgb8(112, 98, 80), random.uniform())});
-    }
-    return g;
+  }
+  const glm::dvec2 pebbles[] = {{27.0, 14.0}, {11.5, 20.0}, {3.0, 28.5}};
+  for (const glm::dvec2& c : pebbles) {
+    g.pebbles.push_back({c, random.uniform(0.9, 1.4), lerp(rgb8(100, 86, 68), rgb8(112, 98, 80), random.uniform())});
+  }
+  return g;
 }
 
-Rgb sample(const Ground& g, Vec2 p) {
-    const double u = p.x / kSize;
-    const double v = p.y / kSize;
-    // Earth: soft mottling between two browns, fine grit, a few darker damp patches.
-    const double mottle = tile_fbm(u, v, 2, 3, 0.5, 301u);
-    Rgb c = mix(rgb8(92, 74, 54), rgb8(112, 90, 64), 0.5 + 0.5 * mottle);
-    c = c * (1.0 + 0.08 * tile_fbm(u, v, 16, 2, 0.6, 302u));
-    const CellSample grit = cell_noise(u * 16.0, v * 16.0, 16, 303u);
-    if ((grit.id & 3u) == 0u) c = c * (1.0 + ((grit.id >> 2) & 1u ? 0.1 : -0.1) * (1.0 - smoothstep(0.1, 0.25, grit.f1)));
-    c = c * (1.0 - 0.08 * smoothstep(0.2, 0.6, tile_fbm(u, v, 4, 2, 0.5, 304u)));
+glm::dvec3 sample(const Ground& g, glm::dvec2 p) {
+  const double u = p.x / kSize;
+  const double v = p.y / kSize;
+  // Earth: soft mottling between two browns, fine grit, a few darker damp patches.
+  const double mottle = tile_fbm(u, v, 2, 3, 0.5, 301u);
+  glm::dvec3 c = lerp(rgb8(92, 74, 54), rgb8(112, 90, 64), 0.5 + 0.5 * mottle);
+  c = c * (1.0 + 0.08 * tile_fbm(u, v, 16, 2, 0.6, 302u));
+  const CellSample grit = cell_noise(u * 16.0, v * 16.0, 16, 303u);
+  if ((grit.id & 3u) == 0u)
+    c = c * (1.0 + ((grit.id >> 2) & 1u ? 0.1 : -0.1) * (1.0 - glm::smoothstep(0.1, 0.25, grit.f1)));
+  c = c * (1.0 - 0.08 * glm::smoothstep(0.2, 0.6, tile_fbm(u, v, 4, 2, 0.5, 304u)));
 
-    for (const Pebble& pb : g.pebbles) {
-        const double d = length(wrapped(p, pb.centre)) - pb.radius;
-        // A darker ring where the pebble sits in the earth, then the pebble.
-        c = mix(c, c * 0.85, clamp01(1.0 - d / 0.8) * 0.7);
-        if (d < 0.0) c = mix(pb.colour * 0.8, pb.colour * 1.05, clamp01(-d / pb.radius));
-    }
-    for (const Blade& b : g.blades) {
-        const Vec2 o = wrapped(p, b.root);
-        const SegmentDistance s = segment_distance(o, {0.0, 0.0}, b.tip - b.root);
-        const double w = b.width * (1.0 - 0.7 * s.t);
-        if (s.distance < w) c = b.colour * (0.85 + 0.25 * s.t);
-    }
-    return c;
+  for (const Pebble& pb : g.pebbles) {
+    const double d = glm::length(wrapped(p, pb.centre)) - pb.radius;
+    // A darker ring where the pebble sits in the earth, then the pebble.
+    c = lerp(c, c * 0.85, clamp01(1.0 - d / 0.8) * 0.7);
+    if (d < 0.0) c = lerp(pb.colour * 0.8, pb.colour * 1.05, clamp01(-d / pb.radius));
+  }
+  for (const Blade& b : g.blades) {
+    const glm::dvec2 o = wrapped(p, b.root);
+    const SegmentDistance s = segment_distance(o, {0.0, 0.0}, b.tip - b.root);
+    const double w = b.width * (1.0 - 0.7 * s.t);
+    if (s.distance < w) c = b.colour * (0.85 + 0.25 * s.t);
+  }
+  return c;
 }
 
 }  // namespace
 
 Image draw_ground_tile() {
-    const Ground g = place();
-    Image image(kSize, kSize, 3);
-    for (int y = 0; y < kSize; ++y) {
-        for (int x = 0; x < kSize; ++x) {
-            Rgb sum;
-            for (int sy = 0; sy < kSuper; ++sy) {
-                for (int sx = 0; sx < kSuper; ++sx) sum = sum + sample(g, {x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper});
-            }
-            image.set_rgb(x, y, sum * (1.0 / (kSuper * kSuper)));
-        }
+  const Ground g = place();
+  Image image(kSize, kSize, 3);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      glm::dvec3 sum{};
+      for (int sy = 0; sy < kSuper; ++sy) {
+        for (int sx = 0; sx < kSuper; ++sx) sum = sum + sample(g, {x + (sx + 0.5) / kSuper, y + (sy + 0.5) / kSuper});
+      }
+      image.set_rgb(x, y, sum * (1.0 / (kSuper * kSuper)));
     }
-    return image;
+  }
+  return image;
 }
 
 }  // namespace orvanta::content

@@ -16,44 +16,44 @@
 #include <string>
 #include <vector>
 
-#include "content_math.h"
+#include "tools/gen_content/content_math.h"
 
 namespace orvanta::content {
 
 struct Image {
-    Image(int w, int h, int c) : width(w), height(h), channels(c), data(static_cast<std::size_t>(w) * h * c, 0.0) {}
-    double& at(int x, int y, int c) { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
-    double at(int x, int y, int c) const { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
-    void set_rgb(int x, int y, Rgb v) {
-        at(x, y, 0) = v.r;
-        at(x, y, 1) = v.g;
-        at(x, y, 2) = v.b;
-    }
-    void set_rgba(int x, int y, Rgb v, double a) {
-        set_rgb(x, y, v);
-        at(x, y, 3) = a;
-    }
+  Image(int w, int h, int c) : width(w), height(h), channels(c), data(static_cast<std::size_t>(w) * h * c, 0.0) {}
+  double& at(int x, int y, int c) { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
+  double at(int x, int y, int c) const { return data[(static_cast<std::size_t>(y) * width + x) * channels + c]; }
+  void set_rgb(int x, int y, glm::dvec3 v) {
+    at(x, y, 0) = v.r;
+    at(x, y, 1) = v.g;
+    at(x, y, 2) = v.b;
+  }
+  void set_rgba(int x, int y, glm::dvec3 v, double a) {
+    set_rgb(x, y, v);
+    at(x, y, 3) = a;
+  }
 
-    int width;
-    int height;
-    int channels;  // 3 (RGB) or 4 (RGBA)
-    std::vector<double> data;
+  int width;
+  int height;
+  int channels;  // 3 (RGB) or 4 (RGBA)
+  std::vector<double> data;
 };
 
 // One height per pixel, in pixels, rows from the top.
 struct HeightField {
-    HeightField(int w, int h) : width(w), height(h), data(static_cast<std::size_t>(w) * h, 0.0) {}
-    double& at(int x, int y) { return data[static_cast<std::size_t>(y) * width + x]; }
-    double at(int x, int y) const { return data[static_cast<std::size_t>(y) * width + x]; }
+  HeightField(int w, int h) : width(w), height(h), data(static_cast<std::size_t>(w) * h, 0.0) {}
+  double& at(int x, int y) { return data[static_cast<std::size_t>(y) * width + x]; }
+  double at(int x, int y) const { return data[static_cast<std::size_t>(y) * width + x]; }
 
-    int width;
-    int height;
-    std::vector<double> data;
+  int width;
+  int height;
+  std::vector<double> data;
 };
 
 enum class Edges {
-    wrap,   // the field repeats: the neighbours of the last column are in the first (tiling textures)
-    clamp,  // the field ends: the edge pixel stands in for the missing neighbour
+  wrap,   // the field repeats: the neighbours of the last column are in the first (tiling textures)
+  clamp,  // the field ends: the edge pixel stands in for the missing neighbour
 };
 
 // The tangent-space normal map (RGB) of a height field: Sobel slopes scaled by `strength`.

@@ -20,9 +20,9 @@ double tile_fbm(double u, double v, int base_period, int octaves, double gain, s
 // Jittered-grid cellular noise at (x, y) in cell units, repeating every `period` cells: distances to
 // the nearest and second-nearest feature point and a hash that names the nearest point's cell.
 struct CellSample {
-    double f1 = 0.0;
-    double f2 = 0.0;
-    std::uint32_t id = 0;
+  double f1 = 0.0;
+  double f2 = 0.0;
+  std::uint32_t id = 0;
 };
 CellSample cell_noise(double x, double y, int period, std::uint32_t seed);
 

@@ -20,25 +20,25 @@
 #include <string>
 #include <vector>
 
-#include "drawings.h"
+#include "tools/gen_content/drawings.h"
 
 namespace orvanta::content {
 
 struct AtlasRegion {
-    std::string name;
-    int x = 0;  // page pixels from the top-left corner
-    int y = 0;
-    int width = 0;
-    int height = 0;
+  std::string name;
+  int x = 0;  // page pixels from the top-left corner
+  int y = 0;
+  int width = 0;
+  int height = 0;
 };
 
 struct Raptor {
-    // 1024 × 512: RGBA colour, RGB normals (flat where the page is transparent).
-    ColourAndNormals atlas{Image(1024, 512, 4), Image(1024, 512, 3)};
-    std::vector<AtlasRegion> regions;
-    std::string atlas_text;     // raptorhalf.atlas
-    std::string skeleton_json;  // raptorhalf.json
-    std::string error;          // empty unless the parts did not fit their page or bounds
+  // 1024 × 512: RGBA colour, RGB normals (flat where the page is transparent).
+  ColourAndNormals atlas{Image(1024, 512, 4), Image(1024, 512, 3)};
+  std::vector<AtlasRegion> regions;
+  std::string atlas_text;     // raptorhalf.atlas
+  std::string skeleton_json;  // raptorhalf.json
+  std::string error;          // empty unless the parts did not fit their page or bounds
 };
 
 Raptor draw_raptor();

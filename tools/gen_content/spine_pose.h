@@ -13,73 +13,75 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 namespace orvanta::content {
 
 struct SkeletonBone {
-    std::string name;
-    int parent = -1;
-    double length = 0.0;
-    double x = 0.0, y = 0.0, rotation = 0.0, scale_x = 1.0, scale_y = 1.0;
+  std::string name;
+  int parent = -1;
+  double length = 0.0;
+  double x = 0.0, y = 0.0, rotation = 0.0, scale_x = 1.0, scale_y = 1.0;
 };
 
 struct SkeletonSlot {
-    std::string name;
-    int bone = -1;
-    std::string attachment;  // empty: nothing shown in the setup pose
+  std::string name;
+  int bone = -1;
+  std::string attachment;  // empty: nothing shown in the setup pose
 };
 
 struct RegionAttachment {
-    std::string slot;
-    std::string name;  // also the atlas region's name
-    double x = 0.0, y = 0.0, rotation = 0.0, width = 0.0, height = 0.0, scale_x = 1.0, scale_y = 1.0;
+  std::string slot;
+  std::string name;  // also the atlas region's name
+  double x = 0.0, y = 0.0, rotation = 0.0, width = 0.0, height = 0.0, scale_x = 1.0, scale_y = 1.0;
 };
 
 struct RotateKey {
-    double time, angle;
+  double time, angle;
 };
 struct TranslateKey {
-    double time, x, y;
+  double time, x, y;
 };
 struct BoneTimeline {
-    int bone = -1;
-    std::vector<RotateKey> rotate;
-    std::vector<TranslateKey> translate;
+  int bone = -1;
+  std::vector<RotateKey> rotate;
+  std::vector<TranslateKey> translate;
 };
 struct SkeletonAnimation {
-    std::string name;
-    double duration = 0.0;  // time of the last key of any timeline
-    std::vector<BoneTimeline> bones;
+  std::string name;
+  double duration = 0.0;  // time of the last key of any timeline
+  std::vector<BoneTimeline> bones;
 };
 
 struct Skeleton {
-    std::string spine;  // format version
-    double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
-    std::vector<SkeletonBone> bones;
-    std::vector<SkeletonSlot> slots;  // in drawing order
-    std::vector<RegionAttachment> attachments;
-    std::vector<std::string> skins;
-    std::vector<SkeletonAnimation> animations;
+  std::string spine;  // format version
+  double x = 0.0, y = 0.0, width = 0.0, height = 0.0;
+  std::vector<SkeletonBone> bones;
+  std::vector<SkeletonSlot> slots;  // in drawing order
+  std::vector<RegionAttachment> attachments;
+  std::vector<std::string> skins;
+  std::vector<SkeletonAnimation> animations;
 
-    int bone(const std::string& name) const;
-    const SkeletonAnimation* animation(const std::string& name) const;
-    const RegionAttachment* attachment(const std::string& slot, const std::string& name) const;
+  int bone(const std::string& name) const;
+  const SkeletonAnimation* animation(const std::string& name) const;
+  const RegionAttachment* attachment(const std::string& slot, const std::string& name) const;
 };
 
 // Parses the JSON text; on failure returns false with a reason in `error`.
 bool parse_skeleton(const std::string& json, Skeleton& out, std::string& error);
 
 struct AtlasRegionRect {
-    std::string name;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool rotate = false;
+  std::string name;
+  int x = 0, y = 0, width = 0, height = 0;
+  bool rotate = false;
 };
 struct AtlasPage {
-    std::string image;
-    int width = 0, height = 0;
-    std::string format, filter, repeat;
-    std::vector<AtlasRegionRect> regions;
+  std::string image;
+  int width = 0, height = 0;
+  std::string format, filter, repeat;
+  std::vector<AtlasRegionRect> regions;
 
-    const AtlasRegionRect* region(const std::string& name) const;
+  const AtlasRegionRect* region(const std::string& name) const;
 };
 
 // Parses atlas text of one page; on failure returns false with a reason in `error`.
@@ -87,20 +89,17 @@ bool parse_atlas(const std::string& text, AtlasPage& out, std::string& error);
 
 // A bone's world transform: skeleton = [a b; c d] · local + (x, y).
 struct WorldBone {
-    double a = 1.0, b = 0.0, c = 0.0, d = 1.0, x = 0.0, y = 0.0;
+  double a = 1.0, b = 0.0, c = 0.0, d = 1.0, x = 0.0, y = 0.0;
 };
 
 // World transforms of all bones, in the setup pose (animation null) or at `time` of the animation.
 std::vector<WorldBone> pose(const Skeleton& skeleton, const SkeletonAnimation* animation, double time);
 
-struct Point2 {
-    double x, y;
-};
 // The attachment's corners in skeleton space: bottom-left, bottom-right, top-right, top-left (the
 // region's bottom-left pixel corner lies at the first).
-std::array<Point2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& attachment);
+std::array<glm::dvec2, 4> attachment_corners(const WorldBone& bone, const RegionAttachment& attachment);
 
 // Maps a point of the attachment's rectangle, (u, v) in [0, 1] from its bottom-left corner, to skeleton space.
-Point2 attachment_point(const WorldBone& bone, const RegionAttachment& attachment, double u, double v);
+glm::dvec2 attachment_point(const WorldBone& bone, const RegionAttachment& attachment, double u, double v);
 
 }  // namespace orvanta::content

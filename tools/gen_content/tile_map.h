@@ -15,7 +15,7 @@
 
 namespace orvanta::content {
 
-inline constexpr int kMapSize = 30;           // tiles in each direction
+inline constexpr int kMapSize = 30;              // tiles in each direction
 inline constexpr std::uint32_t kGroundGid = 37;  // first gid of the tileset "ground"
 inline constexpr int kBarrierCells = 463;
 

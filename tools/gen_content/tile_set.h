@@ -10,25 +10,25 @@
 namespace orvanta::content {
 
 enum class TileKind {
-    block,              // dressed stone blocks filling the tile: the outer wall
-    brick_across,       // a brick wall running left–right through the tile
-    brick_across_west,  // its west end: bricks broken off towards the left, transparent beyond
-    brick_across_east,  // its east end
-    brick_down,         // a brick wall running top–bottom through the tile
-    brick_down_north,   // its north end (top of the tile)
-    brick_down_south,   // its south end
-    brick_pillar,       // a lone square of brickwork with broken edges all round
-    brick_junction,     // brickwork filling the tile, where walls meet or cross
-    boulder,            // one or a few large rocks
-    rubble,             // a heap of small stones
+  block,              // dressed stone blocks filling the tile: the outer wall
+  brick_across,       // a brick wall running left–right through the tile
+  brick_across_west,  // its west end: bricks broken off towards the left, transparent beyond
+  brick_across_east,  // its east end
+  brick_down,         // a brick wall running top–bottom through the tile
+  brick_down_north,   // its north end (top of the tile)
+  brick_down_south,   // its south end
+  brick_pillar,       // a lone square of brickwork with broken edges all round
+  brick_junction,     // brickwork filling the tile, where walls meet or cross
+  boulder,            // one or a few large rocks
+  rubble,             // a heap of small stones
 };
 
 enum class TileWear { plain, cracked, mossy, weathered };
 
 struct TileInfo {
-    TileKind kind;
-    TileWear wear;
-    int layout;  // which arrangement of blocks, rocks or stones (meaning depends on the kind)
+  TileKind kind;
+  TileWear wear;
+  int layout;  // which arrangement of blocks, rocks or stones (meaning depends on the kind)
 };
 
 inline constexpr int kTileSize = 32;

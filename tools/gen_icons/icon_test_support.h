@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // An RGBA image, 8 bits per channel, rows top to bottom.
 struct Rgba {
-    int width = 0;
-    int height = 0;
-    Bytes pixels;
+  int width = 0;
+  int height = 0;
+  Bytes pixels;
 };
 
 // The whole file, or nothing if it cannot be read.
@@ -34,7 +34,7 @@ std::optional<Rgba> decode_png(std::span<const std::uint8_t> bytes);
 
 // Alpha of the pixel at (x, y).
 inline std::uint8_t alpha_at(const Rgba& image, int x, int y) {
-    return image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
+  return image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4 + 3];
 }
 
 }  // namespace orvanta_icons_test

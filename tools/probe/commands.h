@@ -13,5 +13,8 @@ namespace orvanta::probe {
 int shadow_mesh_command(std::span<const std::string> args);
 // orvanta-probe shadow-map: meshes drawn into a fresh shadow map, its bytes at world points.
 int shadow_map_command(std::span<const std::string> args);
+// orvanta-probe tmx FILE.tmx: the map as the engine's TMX reader reads it (tmx_command.cpp); no
+// standard input, the file named instead.
+int tmx_command(std::span<const std::string> args);
 
 }  // namespace orvanta::probe

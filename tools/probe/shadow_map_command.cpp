@@ -15,13 +15,14 @@
 
 #include "engine/platform/native/egl_context.h"
 #include "tools/probe/commands.h"
-#include "tools/probe/shadow_map_harness.h"
+#include "assets/Orvanta/testing/shadow_map_harness.h"
 
 namespace orvanta::probe {
 
 namespace {
 
 using nlohmann::json;
+using namespace lighting::testing;
 using render::ShaderForm;
 
 struct BadRequest {

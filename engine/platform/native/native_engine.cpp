@@ -104,22 +104,23 @@ Status NativeEngine::Impl::load_bundle(const fs::path& web_mobile, const std::st
   for (const loader::NativeFile& native : plan.natives) {
     const fs::path file = base / native.file;
     const std::string what = "bundle " + name + ": " + native.file;
+    // An image or a font that cannot be read is the loader's to do without (it tells stderr).
     switch (native.kind) {
       case loader::NativeKind::Image: {
         auto image = load_image(file.string(), /*flip_for_gl=*/true);
-        if (!image) return Error{what + ": " + image.message()};
-        if (Status s = host->add_image(name, native.uuid, image->width, image->height, std::move(image->rgba)); !s)
-          return s;
+        Status s = image ? host->add_image(name, native.uuid, image->width, image->height, std::move(image->rgba))
+                         : host->add_native_failure(name, native.uuid, image.message());
+        if (!s) return s;
         break;
       }
       case loader::NativeKind::Font: {
-        auto bytes = read_bytes(file);
-        if (!bytes) return Error{what + ": " + bytes.message()};
         // The page names the FontFace after the file; the rasteriser must know it by that name.
         const std::string family = fs::path(native.file).stem().string();
-        if (Status s = text->add_font(family, std::move(*bytes)); !s)
-          return Error{what + ": the font cannot be loaded: " + s.message()};
-        if (Status s = host->add_font(name, native.uuid, family); !s) return s;
+        auto bytes = read_bytes(file);
+        Status loaded = bytes ? text->add_font(family, std::move(*bytes)) : Status(bytes.error());
+        Status s = loaded ? host->add_font(name, native.uuid, family)
+                          : host->add_native_failure(name, native.uuid, "the font cannot be loaded: " + loaded.message());
+        if (!s) return s;
         break;
       }
       case loader::NativeKind::Text: {

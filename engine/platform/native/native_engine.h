@@ -11,8 +11,9 @@
 //                            <web_mobile>/assets/<name>/: config.json, index.js (its class list),
 //                            the pack, and the native files (PNG through stb_image, TTF
 //                            registered with the rasteriser under the file's base name, as the
-//                            page names the FontFace; system fonts come from its defaults);
-//                            last, the host's scene renderer
+//                            page names the FontFace; system fonts come from its defaults; an
+//                            image or font that cannot be read is reported to the loader, which
+//                            does without it as the page's does); last, the host's scene renderer
 //   load_launch_scene()      reads the launch scene from the loaded bundles (no side effects)
 //   run(scene) / frame(dt)   hands the scene to the director / runs one frame through it
 //   read_window()            the window's pixels, top row first
@@ -20,7 +21,7 @@
 // What it does not do: the splash screen (a still frame of the scene is the point here), pointer
 // input, resizing after open(), know any application (the caller passes it). One instance per
 // process (one EGL context); single-threaded. Failures are error values with the loader's and
-// the renderer's texts.
+// the renderer's texts; its console (what the bundles do without) is standard error.
 #pragma once
 
 #include <memory>

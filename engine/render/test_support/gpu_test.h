@@ -1,6 +1,7 @@
-// Test support for the render layer's GPU tests: one headless EGL context per test process, a
-// fresh Device per test in the shader form under test, and small helpers (a camera that maps
-// world units to target pixels, effect parsing that fails the test on error).
+// Test support for every native GPU test (library orvanta_gpu_test_support): one headless EGL
+// context per test process, a fresh Device per test in the shader form under test, and small
+// helpers (a camera that maps world units to target pixels, effect parsing that fails the test on
+// error).
 //
 // Every shader test is a GpuTest instantiated for both forms (INSTANTIATE_FOR_BOTH_FORMS), so the
 // 3.00 and 1.00 sources of each effect are checked side by side. Tests are skipped, not failed,

@@ -1,53 +1,43 @@
-#include "app_window.h"
+#include "shell/src/gtk/app_window.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "bridge.h"
-#include "navigation.h"
-#include "request.h"
+#include "shell/src/gtk/bridge.h"
+#include "shell/src/gtk/navigation.h"
+#include "shell/src/origin.h"
 
 namespace orvanta::gtk {
 namespace {
 
-std::int64_t scaled(double logical, double scale) {
-  return static_cast<std::int64_t>(std::lround(logical * scale));
-}
-
-// The record's start page as a URL: an application path is served from the application origin.
-std::string start_url(std::string_view start_page) {
-  if (start_page.find("://") != std::string_view::npos) return std::string(start_page);
-  while (start_page.starts_with('/')) start_page.remove_prefix(1);
-  return std::string(kAppOrigin) + "/" + std::string(start_page);
-}
+std::int64_t scaled(double logical, double scale) { return static_cast<std::int64_t>(std::lround(logical * scale)); }
 
 GdkPixbuf* icon_pixbuf(const WindowIcon& icon) {
-  if (icon.width == 0 || icon.height == 0 ||
-      icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
+  if (icon.width == 0 || icon.height == 0 || icon.rgba.size() != std::size_t{icon.width} * icon.height * 4) {
     return nullptr;
   }
   // The icon's bytes are constants of the executable: no copy, nothing to free.
   GBytes* bytes = g_bytes_new_static(icon.rgba.data(), icon.rgba.size());
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
-                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4));
   g_bytes_unref(bytes);
   return pixbuf;
 }
 
-bool window_state_has(GtkWindow* window, GdkWindowState flag) {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window));
-  return gdk && (gdk_window_get_state(gdk) & flag) != 0;
+MonitorInfo describe(GdkMonitor* monitor, int index) {
+  GdkRectangle g;
+  gdk_monitor_get_geometry(monitor, &g);
+  const double s = gdk_monitor_get_scale_factor(monitor);
+  const char* model = gdk_monitor_get_model(monitor);
+  MonitorInfo info;
+  info.name = model && *model ? model : "monitor " + std::to_string(index);
+  info.position = {scaled(g.x, s), scaled(g.y, s)};
+  info.size = {scaled(g.width, s), scaled(g.height, s)};
+  info.scale_factor = s;
+  return info;
 }
 
 }  // namespace
-
-AppWindow::AppWindow(ShellState& state, const WindowRecord& record)
-    : state_(state),
-      label_(record.label),
-      maximizable_(record.maximizable),
-      minimizable_(record.minimizable),
-      always_on_top_(record.always_on_top) {}
 
 AppWindow::~AppWindow() {
   if (content_) {
@@ -56,21 +46,17 @@ AppWindow::~AppWindow() {
   }
 }
 
-Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_context,
-                                   const WindowRecord& record) {
-  if (record.label.empty()) return Error{"a window needs a label"};
-  if (state.window(record.label))
-    return Error{"a window labelled \"" + std::string(record.label) + "\" is already open"};
-  if (!(record.width > 0) || !(record.height > 0)) {
-    return Error{"window \"" + std::string(record.label) + "\" has no size"};
+Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_context, const WindowRecord& record) {
+  if (auto allowed = check_new_window(state.services.windows, record); !allowed) {
+    return allowed.error();
   }
 
-  auto* self = new AppWindow(state, record);
+  auto* self = new AppWindow(state);
   self->content_ = webkit_user_content_manager_new();
+  self->channel_key_ = new_channel_key();
   if (!install_bridge(*self, self->content_)) {
     delete self;
-    return Error{"the command channel of window \"" + std::string(record.label) +
-                 "\" cannot be registered"};
+    return Error{"the command channel of window \"" + std::string(record.label) + "\" cannot be registered"};
   }
 
   WebKitSettings* settings = webkit_settings_new();
@@ -83,9 +69,9 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_webgl(settings, TRUE);
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager", self->content_,
-      "settings", settings, "is-ephemeral", record.incognito ? TRUE : FALSE, nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                            self->content_, "settings", settings, "is-ephemeral",
+                                            record.incognito ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   self->view_ = view;
   install_navigation_policy(view);
@@ -128,7 +114,7 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
-  state.windows.push_back(self);
+  self->entry_ = &state.services.windows.add(std::string(record.label), *self, settings_of(record));
 
   webkit_web_view_load_uri(view, start_url(record.start_page).c_str());
   gtk_widget_show(GTK_WIDGET(view));
@@ -141,8 +127,8 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
 
 void AppWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<AppWindow*>(data);
-  auto& windows = self->state_.windows;
-  windows.erase(std::remove(windows.begin(), windows.end(), self), windows.end());
+  auto& windows = self->state_.services.windows;
+  if (self->entry_) windows.remove(*self->entry_);
   const bool last = windows.empty();
   delete self;
   if (last && gtk_main_level() > 0) gtk_main_quit();
@@ -155,160 +141,80 @@ gboolean AppWindow::on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer data) {
   switch (event->keyval) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, 5.0));
-      return TRUE;
+    case GDK_KEY_KP_Add: webkit_web_view_set_zoom_level(self->view_, std::min(zoom * 1.2, kMaxZoom)); return TRUE;
     case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, 0.2));
-      return TRUE;
+    case GDK_KEY_KP_Subtract: webkit_web_view_set_zoom_level(self->view_, std::max(zoom / 1.2, kMinZoom)); return TRUE;
     case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      webkit_web_view_set_zoom_level(self->view_, 1.0);
-      return TRUE;
-    default:
-      return FALSE;
+    case GDK_KEY_KP_0: webkit_web_view_set_zoom_level(self->view_, 1.0); return TRUE;
+    default: return FALSE;
   }
 }
 
-// --- application-wide ---------------------------------------------------------------------------
+// --- reports ------------------------------------------------------------------------------------
 
-std::string AppWindow::working_directory() const {
-  char* dir = g_get_current_dir();
-  std::string out = dir;
-  g_free(dir);
-  return out;
-}
+WindowStatus AppWindow::status() const {
+  GtkWidget* window = GTK_WIDGET(window_);
+  GdkWindow* gdk = gtk_widget_get_window(window);
+  WindowStatus s;
+  const char* title = gtk_window_get_title(window_);
+  s.title = title ? title : "";
+  s.scale_factor = gtk_widget_get_scale_factor(window);
+  const double k = s.scale_factor;
 
-std::vector<std::string> AppWindow::window_labels() const {
-  std::vector<std::string> labels;
-  for (const AppWindow* w : state_.windows) labels.push_back(w->label_);
-  return labels;
-}
-
-void AppWindow::deliver_event(std::string_view window_label, std::uint64_t listener,
-                              std::string_view event, const std::string& payload_json) {
-  if (AppWindow* target = state_.window(window_label)) {
-    deliver_to_page(target->view_, listener, event, payload_json);
-  }
-}
-
-// --- window queries -----------------------------------------------------------------------------
-
-std::string AppWindow::title() const {
-  const char* t = gtk_window_get_title(window_);
-  return t ? t : "";
-}
-
-double AppWindow::scale_factor() const { return gtk_widget_get_scale_factor(GTK_WIDGET(window_)); }
-
-PhysicalSize AppWindow::inner_size() const {
   int w = 0, h = 0;
   gtk_window_get_size(window_, &w, &h);
-  const double s = scale_factor();
-  return {scaled(w, s), scaled(h, s)};
-}
-
-PhysicalSize AppWindow::outer_size() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!gdk) return inner_size();
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gdk, &frame);
-  const double s = scale_factor();
-  return {scaled(frame.width, s), scaled(frame.height, s)};
-}
-
-PhysicalPosition AppWindow::inner_position() const {
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
+  s.inner_size = {scaled(w, k), scaled(h, k)};
   int x = 0, y = 0;
   if (gdk) gdk_window_get_origin(gdk, &x, &y);
-  const double s = scale_factor();
-  return {scaled(x, s), scaled(y, s)};
+  s.inner_position = {scaled(x, k), scaled(y, k)};
+  // Before the window is realised there is no frame: the outer rectangle is the inner one.
+  s.outer_size = s.inner_size;
+  s.outer_position = s.inner_position;
+  if (gdk) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(gdk, &frame);
+    s.outer_size = {scaled(frame.width, k), scaled(frame.height, k)};
+    s.outer_position = {scaled(frame.x, k), scaled(frame.y, k)};
+  }
+
+  GtkWidget* view = GTK_WIDGET(view_);
+  s.webview_size = {scaled(gtk_widget_get_allocated_width(view), k), scaled(gtk_widget_get_allocated_height(view), k)};
+  int vx = 0, vy = 0;
+  gtk_widget_translate_coordinates(view, window, 0, 0, &vx, &vy);
+  s.webview_position = {scaled(vx, k), scaled(vy, k)};
+
+  const GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState{};
+  s.fullscreen = (state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  s.minimized = (state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  s.maximized = gtk_window_is_maximized(window_);
+  s.focused = gtk_window_is_active(window_);
+  s.visible = gtk_widget_get_visible(window);
+  return s;
 }
 
-PhysicalPosition AppWindow::outer_position() const {
+MonitorLayout AppWindow::monitors() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
   GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!gdk) return inner_position();
-  GdkRectangle frame;
-  gdk_window_get_frame_extents(gdk, &frame);
-  const double s = scale_factor();
-  return {scaled(frame.x, s), scaled(frame.y, s)};
-}
-
-bool AppWindow::is_fullscreen() const {
-  return window_state_has(window_, GDK_WINDOW_STATE_FULLSCREEN);
-}
-bool AppWindow::is_minimized() const {
-  return window_state_has(window_, GDK_WINDOW_STATE_ICONIFIED);
-}
-bool AppWindow::is_maximized() const { return gtk_window_is_maximized(window_); }
-bool AppWindow::is_focused() const { return gtk_window_is_active(window_); }
-bool AppWindow::is_decorated() const { return gtk_window_get_decorated(window_); }
-bool AppWindow::is_resizable() const { return gtk_window_get_resizable(window_); }
-bool AppWindow::is_closable() const { return gtk_window_get_deletable(window_); }
-bool AppWindow::is_visible() const { return gtk_widget_get_visible(GTK_WIDGET(window_)); }
-
-MonitorInfo AppWindow::describe(GdkMonitor* monitor, int index) const {
-  GdkRectangle g;
-  gdk_monitor_get_geometry(monitor, &g);
-  const double s = gdk_monitor_get_scale_factor(monitor);
-  const char* model = gdk_monitor_get_model(monitor);
-  MonitorInfo info;
-  info.name = model && *model ? model : "monitor " + std::to_string(index);
-  info.position = {scaled(g.x, s), scaled(g.y, s)};
-  info.size = {scaled(g.width, s), scaled(g.height, s)};
-  info.scale_factor = s;
-  return info;
-}
-
-std::vector<MonitorInfo> AppWindow::monitors() const {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  std::vector<MonitorInfo> out;
-  const int n = gdk_display_get_n_monitors(display);
-  for (int i = 0; i < n; ++i) out.push_back(describe(gdk_display_get_monitor(display, i), i));
-  return out;
-}
-
-std::optional<MonitorInfo> AppWindow::primary_monitor() const {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  // X servers without RandR primary output (Xvfb among them) name none: take the first.
   GdkMonitor* primary = gdk_display_get_primary_monitor(display);
-  if (!primary && gdk_display_get_n_monitors(display) > 0)
-    primary = gdk_display_get_monitor(display, 0);
-  if (!primary) return std::nullopt;
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    if (gdk_display_get_monitor(display, i) == primary) return describe(primary, i);
+  GdkMonitor* current = gdk ? gdk_display_get_monitor_at_window(display, gdk) : nullptr;
+  MonitorLayout layout;
+  const int n = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < n; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    layout.monitors.push_back(describe(monitor, i));
+    if (monitor == primary) layout.primary = i;
+    if (monitor == current) layout.current = i;
   }
-  return describe(primary, 0);
-}
-
-std::optional<MonitorInfo> AppWindow::current_monitor() const {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
-  if (!gdk) return primary_monitor();
-  GdkMonitor* monitor = gdk_display_get_monitor_at_window(display, gdk);
-  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
-    if (gdk_display_get_monitor(display, i) == monitor) return describe(monitor, i);
-  }
-  return primary_monitor();
-}
-
-std::optional<MonitorInfo> AppWindow::monitor_from_point(double x, double y) const {
-  for (const auto& m : monitors()) {
-    if (x >= m.position.x && y >= m.position.y && x < m.position.x + m.size.width &&
-        y < m.position.y + m.size.height) {
-      return m;
-    }
-  }
-  return std::nullopt;
+  // X servers without RandR primary output (Xvfb among them) name none: take the first.
+  if (!layout.primary && n > 0) layout.primary = 0;
+  return layout;
 }
 
 Theme AppWindow::theme() const {
   GtkSettings* settings = gtk_settings_get_default();
   gboolean prefer_dark = FALSE;
   char* name = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name,
-               nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
   // Themes name their dark variant "<name>-dark" or "<name>:dark".
   bool dark = prefer_dark;
   if (name) {
@@ -322,107 +228,49 @@ Theme AppWindow::theme() const {
 
 // --- window changes -----------------------------------------------------------------------------
 
-void AppWindow::toggle_maximize() {
-  if (gtk_window_is_maximized(window_)) {
-    gtk_window_unmaximize(window_);
-  } else {
-    gtk_window_maximize(window_);
-  }
+void AppWindow::set_title(std::string_view title) { gtk_window_set_title(window_, std::string(title).c_str()); }
+
+// Positions and sizes come within kMaxLogicalPixels (native_window.h): rounded, they fit an int.
+void AppWindow::move(double x, double y) {
+  gtk_window_move(window_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-void AppWindow::set_title(std::string_view title) {
-  gtk_window_set_title(window_, std::string(title).c_str());
-}
-
-void AppWindow::set_inner_size(double width, double height) {
+void AppWindow::resize(double width, double height) {
   gtk_window_resize(window_, std::max(1, static_cast<int>(std::lround(width))),
                     std::max(1, static_cast<int>(std::lround(height))));
 }
 
-void AppWindow::set_position(double x, double y) {
-  gtk_window_move(window_, static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
-}
-
-void AppWindow::center() {
-  const auto monitor = current_monitor();
-  if (!monitor) return;
-  const double s = monitor->scale_factor;
-  const PhysicalSize outer = outer_size();
-  gtk_window_move(
-      window_,
-      static_cast<int>((monitor->position.x + (monitor->size.width - outer.width) / 2) / s),
-      static_cast<int>((monitor->position.y + (monitor->size.height - outer.height) / 2) / s));
-}
-
-void AppWindow::close() { gtk_window_close(window_); }
-void AppWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
-
-void AppWindow::set_visible(bool visible) {
-  if (visible) {
-    gtk_widget_show(GTK_WIDGET(window_));
-  } else {
-    gtk_widget_hide(GTK_WIDGET(window_));
+void AppWindow::set_flag(WindowFlag flag, bool on) {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  switch (flag) {
+    case WindowFlag::Visible: on ? gtk_widget_show(widget) : gtk_widget_hide(widget); return;
+    case WindowFlag::Minimized: on ? gtk_window_iconify(window_) : gtk_window_deiconify(window_); return;
+    case WindowFlag::Maximized: on ? gtk_window_maximize(window_) : gtk_window_unmaximize(window_); return;
+    case WindowFlag::Fullscreen: on ? gtk_window_fullscreen(window_) : gtk_window_unfullscreen(window_); return;
+    case WindowFlag::Resizable: gtk_window_set_resizable(window_, on); return;
+    case WindowFlag::Decorated: gtk_window_set_decorated(window_, on); return;
+    case WindowFlag::AlwaysOnTop: gtk_window_set_keep_above(window_, on); return;
+    case WindowFlag::Attention: gtk_window_set_urgency_hint(window_, on); return;
   }
 }
 
-void AppWindow::set_minimized(bool minimized) {
-  if (minimized) {
-    gtk_window_iconify(window_);
-  } else {
-    gtk_window_deiconify(window_);
-  }
-}
-
-void AppWindow::set_maximized(bool maximized) {
-  if (maximized) {
-    gtk_window_maximize(window_);
-  } else {
-    gtk_window_unmaximize(window_);
-  }
-}
-
-void AppWindow::set_fullscreen(bool fullscreen) {
-  if (fullscreen) {
-    gtk_window_fullscreen(window_);
-  } else {
-    gtk_window_unfullscreen(window_);
-  }
-}
-
-void AppWindow::focus() { gtk_window_present(window_); }
-void AppWindow::set_resizable(bool resizable) { gtk_window_set_resizable(window_, resizable); }
-void AppWindow::set_decorated(bool decorated) { gtk_window_set_decorated(window_, decorated); }
-
-void AppWindow::set_always_on_top(bool on_top) {
-  always_on_top_ = on_top;
-  gtk_window_set_keep_above(window_, on_top);
-}
-
-void AppWindow::apply_size_hints() {
+void AppWindow::set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max) {
   GdkGeometry geometry{};
   int mask = 0;
-  if (min_size_) {
-    geometry.min_width = static_cast<int>(min_size_->width);
-    geometry.min_height = static_cast<int>(min_size_->height);
+  if (min) {
+    geometry.min_width = static_cast<int>(min->width);
+    geometry.min_height = static_cast<int>(min->height);
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (max_size_) {
-    geometry.max_width = static_cast<int>(max_size_->width);
-    geometry.max_height = static_cast<int>(max_size_->height);
+  if (max) {
+    geometry.max_width = static_cast<int>(max->width);
+    geometry.max_height = static_cast<int>(max->height);
     mask |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(mask));
 }
 
-void AppWindow::set_min_size(std::optional<PhysicalSize> logical) {
-  min_size_ = logical;
-  apply_size_hints();
-}
-
-void AppWindow::set_max_size(std::optional<PhysicalSize> logical) {
-  max_size_ = logical;
-  apply_size_hints();
-}
+void AppWindow::focus() { gtk_window_present(window_); }
 
 void AppWindow::start_dragging() {
   GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
@@ -432,28 +280,16 @@ void AppWindow::start_dragging() {
   gtk_window_begin_move_drag(window_, 1, x, y, GDK_CURRENT_TIME);
 }
 
-void AppWindow::request_user_attention(bool urgent) {
-  gtk_window_set_urgency_hint(window_, urgent);
-}
+void AppWindow::close() { gtk_window_close(window_); }
+void AppWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 
 // --- the web view -------------------------------------------------------------------------------
 
-PhysicalSize AppWindow::webview_size() const {
-  const double s = scale_factor();
-  return {scaled(gtk_widget_get_allocated_width(GTK_WIDGET(view_)), s),
-          scaled(gtk_widget_get_allocated_height(GTK_WIDGET(view_)), s)};
-}
-
-PhysicalPosition AppWindow::webview_position() const {
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_), 0, 0, &x, &y);
-  const double s = scale_factor();
-  return {scaled(x, s), scaled(y, s)};
-}
+void AppWindow::send_to_page(std::string_view message_json) { gtk::send_to_page(view_, message_json); }
 
 Result<bool> AppWindow::toggle_devtools() {
   if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) {
-    return Error{"developer tools are not enabled in this build"};
+    return Error{ErrorCode::Unsupported, "developer tools are not enabled in this build"};
   }
   WebKitWebInspector* inspector = webkit_web_view_get_inspector(view_);
   // The inspector has a web view of its own only while it is open.
@@ -467,6 +303,6 @@ Result<bool> AppWindow::toggle_devtools() {
 
 void AppWindow::set_zoom(double factor) { webkit_web_view_set_zoom_level(view_, factor); }
 void AppWindow::reload() { webkit_web_view_reload(view_); }
-void AppWindow::focus_webview() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
+void AppWindow::focus_page() { gtk_widget_grab_focus(GTK_WIDGET(view_)); }
 
 }  // namespace orvanta::gtk

@@ -1,117 +1,74 @@
 // One application window on GTK 3: a GtkWindow holding one WebKitWebView, built from a
-// WindowRecord, and the WindowHost that commands from its page run against.
+// WindowRecord, and its NativeWindow primitives, on which the shared commands run.
 //
-// The window owns itself: it is freed when GTK destroys the GtkWindow, and the run's event loop
-// stops when the last window is gone. The web view only ever shows the application origin: the
-// navigation policy refuses every other origin, and the command channel (bridge.h) answers only
-// the top frame at that origin, with the label of this window.
+// The window owns itself: it is registered in the run's window registry once built, and is
+// removed from it and freed when GTK destroys the GtkWindow; the run's event loop stops when the
+// last window is gone. The web view only ever shows the application origin: the navigation policy
+// refuses every other origin, and the command channel (bridge.h) answers only the top frame at
+// that origin, as this window.
+// Does not: decide what a command does (window_commands.h), or keep the settings that the page
+// asks for (the registry's entry does).
 // Main thread only. Needs GTK 3 and WebKitGTK 4.1 (>= 2.40).
 #pragma once
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <optional>
 #include <string>
 
-#include "commands.h"
-#include "context.h"
-#include "gtk_shell_state.h"
-#include "result.h"
+#include "common/result.h"
+#include "shell/src/context.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/native_window.h"
+#include "shell/src/window_registry.h"
 
 namespace orvanta::gtk {
 
-class AppWindow final : public WindowHost {
+class AppWindow final : public NativeWindow {
  public:
-  // Creates the window and its web view, navigated to the record's start page, and shows it when
-  // the record says visible. The error text is the reason (the caller adds its prefix).
-  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context,
-                                 const WindowRecord& record);
+  // Creates the window and its web view, navigated to the record's start page, registers it, and
+  // shows it when the record says visible. The error text is the reason (the caller adds its
+  // prefix).
+  static Result<AppWindow*> open(ShellState& state, WebKitWebContext* web_context, const WindowRecord& record);
 
-  const std::string& label() const { return label_; }
-  GtkWindow* gtk_window() const { return window_; }
+  // The window's entry in the registry.
+  OpenWindow& entry() const { return *entry_; }
   WebKitWebView* web_view() const { return view_; }
   ShellState& state() const { return state_; }
+  // The key that the window's bridge script carries in every message (bridge.h).
+  const std::string& channel_key() const { return channel_key_; }
 
-  // WindowHost: application-wide.
-  const AppInfo& app_info() const override { return state_.app; }
-  const UserFolders& folders() const override { return state_.folders; }
-  std::string working_directory() const override;
-  std::vector<std::string> window_labels() const override;
-  EventHub& events() override { return state_.events; }
-  ResourceTable& resources() override { return state_.resources; }
-  void deliver_event(std::string_view window_label, std::uint64_t listener, std::string_view event,
-                     const std::string& payload_json) override;
-
-  // WindowHost: window queries.
-  std::string title() const override;
-  PhysicalSize inner_size() const override;
-  PhysicalSize outer_size() const override;
-  PhysicalPosition inner_position() const override;
-  PhysicalPosition outer_position() const override;
-  double scale_factor() const override;
-  bool is_fullscreen() const override;
-  bool is_minimized() const override;
-  bool is_maximized() const override;
-  bool is_focused() const override;
-  bool is_decorated() const override;
-  bool is_resizable() const override;
-  bool is_maximizable() const override { return maximizable_; }
-  bool is_minimizable() const override { return minimizable_; }
-  bool is_closable() const override;
-  bool is_visible() const override;
-  bool is_always_on_top() const override { return always_on_top_; }
-  std::vector<MonitorInfo> monitors() const override;
-  std::optional<MonitorInfo> current_monitor() const override;
-  std::optional<MonitorInfo> primary_monitor() const override;
-  std::optional<MonitorInfo> monitor_from_point(double x, double y) const override;
+  // NativeWindow.
+  WindowStatus status() const override;
+  MonitorLayout monitors() const override;
   Theme theme() const override;
-
-  // WindowHost: window changes.
-  void toggle_maximize() override;
   void set_title(std::string_view title) override;
-  void set_inner_size(double width, double height) override;
-  void set_position(double x, double y) override;
-  void center() override;
+  void move(double x, double y) override;
+  void resize(double width, double height) override;
+  void set_flag(WindowFlag flag, bool on) override;
+  void set_size_limits(std::optional<LogicalSize> min, std::optional<LogicalSize> max) override;
+  void focus() override;
+  void start_dragging() override;
   void close() override;
   void destroy() override;
-  void set_visible(bool visible) override;
-  void set_minimized(bool minimized) override;
-  void set_maximized(bool maximized) override;
-  void set_fullscreen(bool fullscreen) override;
-  void focus() override;
-  void set_resizable(bool resizable) override;
-  void set_decorated(bool decorated) override;
-  void set_always_on_top(bool on_top) override;
-  void set_min_size(std::optional<PhysicalSize> logical) override;
-  void set_max_size(std::optional<PhysicalSize> logical) override;
-  void start_dragging() override;
-  void request_user_attention(bool urgent) override;
-
-  // WindowHost: the web view.
-  std::vector<std::string> webview_labels() const override { return {label_}; }
-  PhysicalSize webview_size() const override;
-  PhysicalPosition webview_position() const override;
+  void send_to_page(std::string_view message_json) override;
   Result<bool> toggle_devtools() override;
   void set_zoom(double factor) override;
   void reload() override;
-  void focus_webview() override;
+  void focus_page() override;
 
  private:
-  AppWindow(ShellState& state, const WindowRecord& record);
+  explicit AppWindow(ShellState& state) : state_(state) {}
   ~AppWindow() override;
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer self);
-  void apply_size_hints();
-  MonitorInfo describe(GdkMonitor* monitor, int index) const;
 
   ShellState& state_;
-  std::string label_;
-  bool maximizable_, minimizable_, always_on_top_;
-  std::optional<PhysicalSize> min_size_, max_size_;
+  OpenWindow* entry_ = nullptr;  // set once the window is registered
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // our reference
+  std::string channel_key_;
 };
 
 }  // namespace orvanta::gtk

@@ -7,20 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "app_window.h"
-#include "gtk_shell_state.h"
-#include "scheme.h"
-#include "shell.h"
+#include "shell/src/gtk/app_window.h"
+#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/gtk/scheme.h"
+#include "shell/src/shell.h"
 
 namespace orvanta {
 namespace gtk {
-
-AppWindow* ShellState::window(std::string_view label) const {
-  for (AppWindow* w : windows) {
-    if (w->label() == label) return w;
-  }
-  return nullptr;
-}
 
 void ShellState::fail(std::string message) {
   if (!failure) failure = std::move(message);
@@ -40,23 +33,23 @@ std::optional<std::string> environment(const char* name) {
   return std::nullopt;
 }
 
-AppInfo app_info_of(const AppContext& context) {
-  AppInfo info;
-  info.name = std::string(context.package.name);
-  info.version = std::string(context.config.version);
-  info.identifier = std::string(context.config.identifier);
-  info.description = std::string(context.package.description);
-  info.authors = std::string(context.package.authors);
-  info.shell_version = "webkitgtk " + std::to_string(webkit_get_major_version()) + "." +
-                       std::to_string(webkit_get_minor_version()) + "." +
-                       std::to_string(webkit_get_micro_version());
-  return info;
+std::string shell_version() {
+  return "webkitgtk " + std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
+         "." + std::to_string(webkit_get_micro_version());
+}
+
+std::string working_directory() {
+  // GLib prefers $PWD while it names the same folder, so a path through a link stays as given.
+  char* dir = g_get_current_dir();
+  std::string out = dir;
+  g_free(dir);
+  return out;
 }
 
 WebKitWebContext* make_web_context(const ShellState& state) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
-      "base-data-directory", state.folders.app_data.c_str(), "base-cache-directory",
-      state.folders.app_cache.c_str(), nullptr);
+  WebKitWebsiteDataManager* data =
+      webkit_website_data_manager_new("base-data-directory", state.services.folders.app_data.c_str(),
+                                      "base-cache-directory", state.services.folders.app_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_app_scheme(context, *state.context.catalogue);
@@ -65,7 +58,7 @@ WebKitWebContext* make_web_context(const ShellState& state) {
 
 // Closes every window that is still open (after a failure), so that GTK releases them in order.
 void close_all(ShellState& state) {
-  while (!state.windows.empty()) gtk_widget_destroy(GTK_WIDGET(state.windows.back()->gtk_window()));
+  while (OpenWindow* window = state.services.windows.newest()) window->native.destroy();
 }
 
 }  // namespace
@@ -73,15 +66,14 @@ void close_all(ShellState& state) {
 
 Result<int> run_shell(const AppContext& context, SetupHook setup) {
   using namespace gtk;
-  const auto setup_failed = [](std::string_view why) {
-    return Error{std::string(kSetupFailed) + std::string(why)};
-  };
+  const auto setup_failed = [](std::string_view why) { return Error{std::string(kSetupFailed) + std::string(why)}; };
   if (!context.catalogue) return setup_failed("the context holds no catalogue");
   if (!gtk_init_check(nullptr, nullptr)) return setup_failed("cannot open the display");
 
   ShellState state{.context = context,
-                   .app = app_info_of(context),
-                   .folders = user_folders(context.config.identifier, environment)};
+                   .services = {.app = app_info_of(context, shell_version()),
+                                .folders = user_folders(context.config.identifier, environment),
+                                .working_directory = working_directory}};
   WebKitWebContext* web_context = make_web_context(state);
 
   for (const WindowRecord& record : context.config.windows) {
@@ -102,7 +94,7 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
     }
   }
 
-  if (!state.windows.empty()) gtk_main();
+  if (!state.services.windows.empty()) gtk_main();
 
   close_all(state);
   g_object_unref(web_context);

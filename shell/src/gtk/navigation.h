@@ -2,6 +2,7 @@
 //
 // Navigation and new-window actions to any other origin are refused, in the top frame and in
 // subframes alike; everything else keeps WebKit's default handling.
+// Does not: check the command channel's callers (dispatch.h does, with the same origin_of).
 // Main thread only. Needs WebKitGTK 4.1.
 #pragma once
 

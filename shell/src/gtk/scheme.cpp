@@ -1,4 +1,4 @@
-#include "scheme.h"
+#include "shell/src/gtk/scheme.h"
 
 #include <libsoup/soup.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "request.h"
+#include "shell/src/request.h"
 
 namespace orvanta::gtk {
 namespace {
@@ -35,12 +35,10 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
   auto* body = new std::vector<std::uint8_t>(std::move(response->body));
   const gsize size = body->size();
   GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), size, [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); },
-      body);
+      body->data(), size, [](gpointer p) { delete static_cast<std::vector<std::uint8_t>*>(p); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
-  WebKitURISchemeResponse* reply =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  WebKitURISchemeResponse* reply = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
   g_object_unref(stream);
 
   webkit_uri_scheme_response_set_status(reply, static_cast<guint>(response->status), nullptr);
@@ -66,8 +64,7 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
 
 void register_app_scheme(WebKitWebContext* context, const Catalogue& catalogue) {
   const std::string scheme(kAppScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer,
-                                         const_cast<Catalogue*>(&catalogue), nullptr);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), answer, const_cast<Catalogue*>(&catalogue), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());

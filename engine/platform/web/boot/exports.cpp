@@ -83,6 +83,11 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_add_text(const char* bundle, const char
   return answer(engine().add_text(bundle, uuid, text));
 }
 
+// The page could not fetch or decode native file `uuid`; `reason` says why.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_add_native_failure(const char* bundle, const char* uuid, const char* reason) {
+  return answer(engine().add_native_failure(bundle, uuid, reason));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* orvanta_finish_bundle(const char* bundle) {
   return answer(engine().finish_bundle(bundle));
 }

@@ -13,10 +13,16 @@ namespace {
 // jumping ahead by the whole pause.
 constexpr double kMaxFrameSeconds = 0.25;
 
-// The browser's console, as a warning: the lines a person should see but that stop nothing.
-void browser_console(std::string_view line) {
+extern "C" void orvanta_js_report(const char* text);
+
+// The browser's console: warnings as warnings; errors through the page's report
+// (js/library_orvanta.js), which writes them to the console and shows them on the page.
+void browser_console(engine::ConsoleLevel level, std::string_view line) {
   const std::string text(line);
-  emscripten_log(EM_LOG_WARN | EM_LOG_CONSOLE, "%s", text.c_str());
+  if (level == engine::ConsoleLevel::Error)
+    orvanta_js_report(text.c_str());
+  else
+    emscripten_log(EM_LOG_WARN | EM_LOG_CONSOLE, "%s", text.c_str());
 }
 
 }  // namespace
@@ -82,6 +88,11 @@ Status WebEngine::add_text(std::string_view bundle, std::string_view uuid, std::
   return host_->add_text(bundle, uuid, std::move(text));
 }
 
+Status WebEngine::add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason) {
+  if (Status s = need_host(); !s) return s;
+  return host_->add_native_failure(bundle, uuid, reason);
+}
+
 Status WebEngine::finish_bundle(std::string_view bundle) {
   if (Status s = need_host(); !s) return s;
   return host_->finish_bundle(bundle);
@@ -97,6 +108,7 @@ Status WebEngine::prepare(int logo_width, int logo_height, std::span<const std::
   const auto* splash_entry = host_->effect_settings().find(loader::effect_roles::kSplashEffect);
   auto splash = splash_entry ? host_->assets().find_as<loader::EffectAsset>(splash_entry->uuid) : nullptr;
   if (!splash) return Error{"splash screen: effect.bin names no splash effect"};
+  if (!splash->effect()) return Error{"splash screen: " + splash->error()};
   if (logo_width < 0 || logo_height < 0 ||
       rgba.size() != static_cast<std::size_t>(logo_width) * static_cast<std::size_t>(logo_height) * 4)
     return Error{"splash screen: the logo's pixels do not match its size"};

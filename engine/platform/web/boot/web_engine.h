@@ -11,7 +11,9 @@
 //   start(launch scene)     from then on frame() draws the splash screen for its total time,
 //                           then reads the launch scene and runs it through the director
 //
-// Every step returns its failure as an error value; the page writes it to the console. The
+// Every step returns its failure as an error value; the page writes it to the console and shows
+// it on the page. Console errors of the engine (engine/core/console.h: what the bundles do
+// without, what a frame could not draw) take the same two ways, through js/library_orvanta.js. The
 // JavaScript side (js/engine_glue.js) calls these through the exported C functions of
 // exports.cpp. Single-threaded, one instance per page. What it does not do: know the
 // application, which the program linking the web boot supplies (web_application.h).
@@ -54,6 +56,7 @@ class WebEngine {
                    std::span<const std::uint8_t> rgba);
   Status add_font(std::string_view bundle, std::string_view uuid, std::string family);
   Status add_text(std::string_view bundle, std::string_view uuid, std::string text);
+  Status add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason);
   Status finish_bundle(std::string_view bundle);
   Status make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids);
   Status prepare(int logo_width, int logo_height, std::span<const std::uint8_t> rgba);

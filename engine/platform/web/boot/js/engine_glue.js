@@ -6,7 +6,9 @@
 //                                             src/effect.bin; canvas fitting and pointer input
 //   orvantaLoadBundle(name)                   promise: config.json and index.js at once, then the
 //                                             pack file and the native files (images decoded by
-//                                             the browser, fonts through FontFace, maps as text)
+//                                             the browser, fonts through FontFace, maps as text);
+//                                             an image or font that fails is the engine's to do
+//                                             without (it reports that through orvantaReport)
 //   orvantaRegisterBundleClasses(name, ids)   a bundle script's classes become known (throws)
 //   orvantaPrepare()                          promise: the splash logo decoded, the built-in
 //                                             material compiled, the scene renderer set up
@@ -19,7 +21,9 @@
 //   orvantaText.measure / rasterize           the 2D canvas text rasteriser (text_rasterizer_web.h)
 // `loader` is {fetch(url, kind) → promise of text ('text') or bytes ('arraybuffer'),
 // import(url) → promise of a SystemJS module}; every download goes through it, so its limit on
-// concurrent requests holds. Errors reject with the engine's own messages.
+// concurrent requests holds. Errors reject with the engine's own messages. Module.orvantaReport
+// (text), when the module was created with one, takes the engine's console errors and a failure
+// after the scene has started; without it they go to console.error.
 (function () {
   'use strict';
 
@@ -154,7 +158,8 @@
     return flipRows(new Uint8Array(ctx.getImageData(0, 0, w, h).data.buffer), w, h);
   }
 
-  // {width, height, pixels} of PNG bytes, decoded by the browser.
+  // {width, height, pixels} of PNG bytes, decoded by the browser; `what` (may be empty) starts
+  // the error.
   function decodeImage(bytes, what) {
     var blob = new Blob([bytes], { type: 'image/png' });
     return createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' }).then(function (bitmap) {
@@ -164,7 +169,7 @@
         if (bitmap.close) bitmap.close();
       }
     }, function () {
-      throw new Error(what + ': the image cannot be decoded');
+      throw new Error((what ? what + ': ' : '') + 'the image cannot be decoded');
     });
   }
 
@@ -280,15 +285,22 @@
     });
   };
 
+  // An image or a font that cannot be fetched or decoded is the engine's to do without: it is
+  // told why (and tells the console and the page what it does instead).
+  function nativeFailed(bundle, native) {
+    return function (err) {
+      checked(_orvanta_add_native_failure, [bundle, native.uuid, err && err.message ? err.message : String(err)]);
+    };
+  }
+
   function loadNative(bundle, base, native) {
     var url = base + native.file;
-    var what = 'bundle ' + bundle + ': ' + native.file;
     if (native.kind === 'image') {
       return state.loader.fetch(url, 'arraybuffer').then(function (bytes) {
-        return decodeImage(bytes, what);
+        return decodeImage(bytes, '');
       }).then(function (image) {
         checked(_orvanta_add_image, [bundle, native.uuid, image.width, image.height, image.pixels]);
-      });
+      }, nativeFailed(bundle, native));
     }
     if (native.kind === 'font') {
       var file = native.file.slice(native.file.lastIndexOf('/') + 1);
@@ -298,11 +310,11 @@
         return face.load().then(function (loaded) {
           document.fonts.add(loaded);
         }, function (err) {
-          throw fail(what + ': the font cannot be loaded', err);
+          throw fail('the font cannot be loaded', err);
         });
       }).then(function () {
         checked(_orvanta_add_font, [bundle, native.uuid, family]);
-      });
+      }, nativeFailed(bundle, native));
     }
     return state.loader.fetch(url, 'text').then(function (text) {
       checked(_orvanta_add_text, [bundle, native.uuid, text]);
@@ -372,6 +384,7 @@
       function stop(err) {
         state.phase = 'failed';
         if (!started) reject(err);
+        else if (Module.orvantaReport) Module.orvantaReport(err && err.message ? err.message : String(err));
         else console.error(err);
       }
       function frame(now) {

@@ -1,5 +1,13 @@
 // Functions the engine's C++ calls in JavaScript (linked with --js-library).
 mergeInto(LibraryManager.library, {
+  // An error line of the engine's console (web_engine.cpp): to the page's report, which the
+  // engine module "cc" hands to the module as orvantaReport (console and page), else the console.
+  orvanta_js_report: function (text) {
+    var line = UTF8ToString(text);
+    if (Module.orvantaReport) Module.orvantaReport(line);
+    else console.error(line);
+  },
+
   // Measures (draw 0) or draws (draw 1) text with the page's 2D canvas (Module.orvantaText in
   // engine_glue.js) and hands the result back in one malloc'ed block (text_rasterizer_web.cpp),
   // or 0 when the browser could not.

@@ -1,0 +1,52 @@
+#include "shell/src/event_commands.h"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/src/page_wire.h"
+
+namespace orvanta::event_commands {
+namespace {
+
+using json = nlohmann::json;
+
+Result<std::string> event_arg(const CommandCall& c) {
+  auto event = c.string_arg("event");
+  if (event && !EventHub::valid_event_name(*event)) {
+    return c.invalid("\"event\" may hold only letters, digits and \"-/:_\"");
+  }
+  return event;
+}
+
+CommandResult deliver(const CommandCall& c, std::optional<std::string_view> target) {
+  ORVANTA_COMMAND_TRY(event, event_arg(c));
+  const json* payload = c.field("payload");
+  const json none = nullptr;
+  for (const auto& l : c.services.events.listeners(*event, target)) {
+    if (OpenWindow* window = c.services.windows.find(l.window_label)) {
+      window->native.send_to_page(event_message(l.id, *event, payload ? *payload : none));
+    }
+  }
+  return no_answer();
+}
+
+}  // namespace
+
+CommandResult emit(const CommandCall& c) { return deliver(c, std::nullopt); }
+
+CommandResult emit_to(const CommandCall& c) {
+  ORVANTA_COMMAND_TRY(target, c.string_arg("target"));
+  return deliver(c, *target);
+}
+
+CommandResult listen(const CommandCall& c) {
+  ORVANTA_COMMAND_TRY(event, event_arg(c));
+  return json(c.services.events.listen(c.window.label, *event));
+}
+
+CommandResult unlisten(const CommandCall& c) {
+  const json* id = c.field("id");
+  if (!id || !id->is_number_unsigned()) return c.invalid("\"id\" must be a listener id");
+  return json(c.services.events.unlisten(c.window.label, id->get<std::uint64_t>()));
+}
+
+}  // namespace orvanta::event_commands

@@ -1,0 +1,44 @@
+// The services that every window's commands share for one run of the shell: the application's
+// information and per-user folders, the process's working directory, the event listeners, the
+// resources handed to the page, the open windows, and the report of handlers that failed.
+//
+// The backend builds them once at start-up (it alone knows its version, its environment and how
+// to ask for the working directory) and keeps them until the event loop ends.
+// Does not: talk to a window system; check the permission grant (dispatch.h does).
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "shell/src/context.h"
+#include "shell/src/event_hub.h"
+#include "shell/src/failure_log.h"
+#include "shell/src/resource_table.h"
+#include "shell/src/user_folders.h"
+#include "shell/src/window_registry.h"
+
+namespace orvanta {
+
+struct AppInfo {
+  std::string name, version, identifier, description, authors, shell_version;
+};
+
+// The application information that the "app:" commands answer; `shell_version` names the web
+// view the backend runs ("webkitgtk 2.48.1").
+AppInfo app_info_of(const AppContext& context, std::string shell_version);
+
+// Answers the process's working directory at the time of asking.
+using WorkingDirectory = std::function<std::string()>;
+
+struct ShellServices {
+  AppInfo app;
+  UserFolders folders;
+  WorkingDirectory working_directory;
+  EventHub events{};
+  ResourceTable resources{};
+  WindowRegistry windows{};
+  FailureLog failures{};
+};
+
+}  // namespace orvanta
