@@ -1,5 +1,5 @@
 # orvanta — the two commands a fresh Debian 12 machine needs are `make run` and `make test`.
-.PHONY: all setup build web native run test serve bench clean
+.PHONY: all setup build web native run test serve bench clean sanitize test-sanitize fuzz
 
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
@@ -25,6 +25,24 @@ run: build
 
 test: build
 	@scripts/run-tests
+
+# Every native test under AddressSanitizer + UndefinedBehaviorSanitizer, in build/sanitize; it
+# embeds the front end that the normal build made (web-mobile/).
+sanitize: setup
+	@$(MAKE) --no-print-directory web
+	@test -f build/sanitize/build.ninja || cmake --preset sanitize >/dev/null
+	@cmake --build --preset sanitize -j $(JOBS)
+
+test-sanitize: sanitize
+	@scripts/run-sanitize-tests
+
+# The libFuzzer targets of fuzz/ (clang), each run for FUZZ_SECONDS; fails on any finding.
+FUZZ_SECONDS ?= 60
+fuzz: setup
+	@$(MAKE) --no-print-directory web
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz -j $(JOBS)
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
 
 serve: build
 	@build/native/tools/orvanta-serve

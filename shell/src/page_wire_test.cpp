@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/src/json_nesting.h"
 #include "shell/src/request.h"
 #include "shell/src/test_support/command_fixture.h"
 
@@ -56,6 +57,22 @@ TEST_F(PageMessage, TheFrameIsTheBackendsWordNotTheMessages) {
     EXPECT_EQ(answer_page_message(default_grant(), services, main, app_page, c.from_main_frame, c.message), c.answer)
         << c.message;
   }
+}
+
+TEST_F(PageMessage, NestingPastTheLimitIsMalformedAndNeverOverflowsTheStack) {
+  // The message's own object is one level; its payload makes up the rest.
+  const auto emit_nested = [](std::size_t levels, std::string_view inner = "0") {
+    return R"({"command": "event:emit", "args": {"event": "e", "payload": )" + std::string(levels - 2, '[') +
+           std::string(inner) + std::string(levels - 2, ']') + "}}";
+  };
+  const json malformed = {{"ok", false}, {"error", kMalformedMessage}};
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth))["ok"], true);
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth + 1)), malformed);
+  EXPECT_EQ(answer(app_page, emit_nested(200000)), malformed);
+  // Brackets inside strings, escaped quotes included, are text, not nesting.
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth, R"("[{\"[[[")"))["ok"], true);
+  const std::string in_text = R"({"command": "window:title", "x": ")" + std::string(100000, '[') + "\"}";
+  EXPECT_EQ(answer(app_page, in_text)["ok"], true);
 }
 
 TEST_F(PageMessage, AnInvalidUtf8AnswerIsReplacedNotThrown) {

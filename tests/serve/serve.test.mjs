@@ -299,7 +299,9 @@ test('a flood beyond the connection cap is refused oldest first while a new clie
 test('out of descriptors or address space, the server neither spins nor aborts', async () => {
   const cases = [
     ['64 descriptors', ['--nofile=64'], 100],
-    ['1 GiB of address space', ['--as=1073741824'], 200],
+    // Not in the sanitizer run (scripts/run-sanitize-tests sets ORVANTA_SANITIZER_RUN):
+    // AddressSanitizer cannot even start within 1 GiB of address space.
+    ...(process.env.ORVANTA_SANITIZER_RUN ? [] : [['1 GiB of address space', ['--as=1073741824'], 200]]),
   ];
   for (const [name, limits, count] of cases) {
     const limited = await startServer({}, limits);

@@ -74,7 +74,7 @@ ShadeRequest parse_request(const json& doc, ShaderForm& form) {
   if (!doc.is_object()) throw BadRequest{"the request must be a JSON object"};
   for (const auto& [key, value] : doc.items()) {
     static const char* known[] = {"form", "uniforms", "textures", "color", "dark", "uv", "points", "macros"};
-    if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return key == k; }) == std::end(known)) {
+    if (std::find_if(std::begin(known), std::end(known), [&key = key](const char* k) { return key == k; }) == std::end(known)) {
       throw BadRequest{"unknown field '" + key + "'"};
     }
   }

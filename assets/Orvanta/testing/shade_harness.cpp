@@ -115,7 +115,7 @@ Status check_request(const Effect& effect, const ShadeRequest& request) {
   }
   for (const auto& [name, image] : request.textures) {
     if (std::find_if(lighting::kReceiverTextureNames.begin(), lighting::kReceiverTextureNames.end(),
-                     [&](const char* n) { return name == n; }) == lighting::kReceiverTextureNames.end()) {
+                     [&name = name](const char* n) { return name == n; }) == lighting::kReceiverTextureNames.end()) {
       return Error{ErrorCode::UnknownName, "unknown texture '" + name + "'"};
     }
     if (image.width <= 0 || image.height <= 0 || image.width > 4096 || image.height > 4096 ||
