@@ -14,6 +14,7 @@
 // it does not (and never twice). Besides: three vertices per triangle, every triangle
 // counter-clockwise, every vertex finite and in the disc, and the same mesh from a reused and a
 // fresh builder. A finding prints the scene as an `orvanta-probe shadow-mesh` request.
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -231,6 +232,7 @@ Scene generate(Bytes& in) {
 struct Segment {
   glm::dvec2 a, b;
   Fixed fa, fb;
+  bool through_light = false;  // the light is on it, by the builder's rule
 };
 
 double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
@@ -240,6 +242,19 @@ double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
   t = std::fmax(0, std::fmin(1, t));
   const glm::dvec2 c = a + t * ab;
   return std::hypot(p.x - c.x, p.y - c.y);
+}
+
+// The builder's rule for a light on an outline (shadow_geometry.h): no farther from the edge a–b
+// than FLT_EPSILON · (‖light‖ + (1 − s)·‖a‖ + s·‖b‖), ‖p‖ the larger magnitude of p's
+// coordinates and s the place of the edge's point nearest to the light.
+bool on_edge(glm::dvec2 light, glm::dvec2 a, glm::dvec2 b) {
+  const glm::dvec2 ab = b - a;
+  const double len2 = ab.x * ab.x + ab.y * ab.y;
+  double t = len2 > 0 ? ((light.x - a.x) * ab.x + (light.y - a.y) * ab.y) / len2 : 0;
+  t = std::fmax(0, std::fmin(1, t));
+  const auto mag = [](glm::dvec2 p) { return std::fmax(std::fabs(p.x), std::fabs(p.y)); };
+  const double tolerance = FLT_EPSILON * (mag(light) + (1 - t) * mag(a) + t * mag(b));
+  return distance_to_segment(light, a, b) <= tolerance;
 }
 
 // The oracle's view of the scene: the obstacle edges, and the points whose rays from the light
@@ -256,7 +271,7 @@ struct Oracle {
       for (std::size_t k = 0; k < o.size(); ++k) {
         const glm::vec2 a = o[k], b = o[(k + 1) % o.size()];
         ray_points.push_back(a);
-        if (a != b) edges.push_back({a, b, fixed(a), fixed(b)});
+        if (a != b) edges.push_back({a, b, fixed(a), fixed(b), on_edge(s.light, a, b)});
       }
     }
     for (std::size_t i = 0; i < edges.size(); ++i)
@@ -289,7 +304,7 @@ struct Oracle {
     const Fixed fp = fixed(p);
     for (const Segment& e : edges) {
       const int o1 = orient(e.fa, e.fb, light_fixed);
-      if (o1 == 0) continue;
+      if (o1 == 0 || e.through_light) continue;
       const int o2 = orient(e.fa, e.fb, fp);
       if (o2 == o1) continue;
       const int o3 = orient(light_fixed, fp, e.fa), o4 = orient(light_fixed, fp, e.fb);
