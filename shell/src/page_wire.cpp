@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/src/dispatch.h"
-#include "shell/src/json_nesting.h"
+#include "common/json_nesting.h"
 #include "shell/src/origin.h"
 
 namespace orvanta {
@@ -16,7 +16,7 @@ std::string answer_page_message(const PermissionGrant& grant, ShellServices& ser
   const auto answer = [](const json& reply) { return reply.dump(-1, ' ', false, json::error_handler_t::replace); };
   const auto answer_error = [&](std::string_view message) { return answer(json{{"ok", false}, {"error", message}}); };
   // Refused before parsing: the handlers copy and write the arguments recursively.
-  if (nests_deeper_than(message_json, kMaxMessageDepth)) return answer_error(kMalformedMessage);
+  if (json_nesting_past(message_json, kMaxJsonDepth)) return answer_error(kMalformedMessage);
   const json message = json::parse(message_json, nullptr, /*allow_exceptions=*/false);
   if (!message.is_object()) return answer_error(kMalformedMessage);
   const auto command = message.find("command");

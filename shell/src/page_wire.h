@@ -4,7 +4,7 @@
 // answer is the JSON text {"ok": true, "value": ...} or {"ok": false, "error": "<stable text>"}.
 // "mainFrame" is the page's own claim, kept readable in the wire format and read by nothing: which
 // frame sent a message is the backend's to know (its channel reaches the main frame alone).
-// A message nested deeper than kMaxMessageDepth (json_nesting.h) is malformed.
+// A message nested deeper than kMaxJsonDepth (common/json_nesting.h) is malformed.
 // To the page, for an event: {"listener": <id>, "event": "<name>", "payload": ...}, which the
 // backend's bridge hands to the page's listener.
 // Does not: carry messages (the backend's bridge does), or decide what a command may do

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/src/json_nesting.h"
+#include "common/json_nesting.h"
 #include "shell/src/request.h"
 #include "shell/src/test_support/command_fixture.h"
 
@@ -66,11 +66,11 @@ TEST_F(PageMessage, NestingPastTheLimitIsMalformedAndNeverOverflowsTheStack) {
            std::string(inner) + std::string(levels - 2, ']') + "}}";
   };
   const json malformed = {{"ok", false}, {"error", kMalformedMessage}};
-  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth))["ok"], true);
-  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth + 1)), malformed);
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxJsonDepth))["ok"], true);
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxJsonDepth + 1)), malformed);
   EXPECT_EQ(answer(app_page, emit_nested(200000)), malformed);
   // Brackets inside strings, escaped quotes included, are text, not nesting.
-  EXPECT_EQ(answer(app_page, emit_nested(kMaxMessageDepth, R"("[{\"[[[")"))["ok"], true);
+  EXPECT_EQ(answer(app_page, emit_nested(kMaxJsonDepth, R"("[{\"[[[")"))["ok"], true);
   const std::string in_text = R"({"command": "window:title", "x": ")" + std::string(100000, '[') + "\"}";
   EXPECT_EQ(answer(app_page, in_text)["ok"], true);
 }

@@ -161,24 +161,7 @@ TextLocation json_error_location(std::string_view text) {
 }
 
 std::optional<TextLocation> json_nesting_past_limit(std::string_view text) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;  // the escaped character cannot end the string
-      } else if (c == '"') {
-        in_string = false;
-      }
-    } else if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxJsonDepth) return location_of(text, i);
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
-  }
+  if (const auto at = json_nesting_past(text, kMaxJsonDepth)) return location_of(text, *at);
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_nesting.h"
 #include "common/result.h"
 
 namespace orvanta::engine::detail {
@@ -17,11 +18,10 @@ namespace orvanta::engine::detail {
 // Objects keep their key order: the scene format writes fields in declaration order.
 using Json = nlohmann::ordered_json;
 
-// The deepest nesting of lists and objects that any reader takes. Everything that walks a
-// document recurses over it (the scene reader over nodes, the writer's layout, the quoting of
-// values), so a bound here bounds the stack in both builds: 512 levels hold scenes some 250 nodes
-// deep, far past what an editor writes.
-inline constexpr std::size_t kMaxJsonDepth = 512;
+// The deepest nesting any reader takes (common/json_nesting.h). Everything that walks a document
+// recurses over it (the scene reader over nodes, the writer's layout, the quoting of values), so
+// a bound here bounds the stack in both builds.
+using orvanta::kMaxJsonDepth;
 
 // Parses JSON text; the error reads "invalid JSON at line 3, column 14", or for a document
 // nested past kMaxJsonDepth "JSON nested deeper than 512 levels at line 3, column 14".
