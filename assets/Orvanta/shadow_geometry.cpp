@@ -17,10 +17,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-// Intervals of the fan narrower than this (radians) are folded into their neighbour: they come
-// from angles that are equal but for rounding (two outlines touching at a corner, an edge nearly
-// seen edge-on) and would only give slivers.
-constexpr double kAngleEpsilon = 1e-9;
 // An edge is seen edge-on when |cross(a, b)| ≤ this × |a|·|b| for its ends a, b relative to the
 // light: it spans no angle worth a triangle.
 constexpr double kEdgeOnRelative = 1e-12;
@@ -28,9 +24,16 @@ constexpr double kEdgeOnRelative = 1e-12;
 constexpr double kSameDistanceRelative = 1e-6;
 // Lines closer than this (relative, as above) at both ends of a span are one line.
 constexpr double kCollinearRelative = 1e-6;
-// Float precision relative to the size of the scene's coordinates (and the radius): a triangle
-// of less area than the square of it is nothing to draw.
+// Float precision relative to the size of the scene's coordinates (and the radius): a float cell
+// of the scene. A triangle of less area than its square is nothing to draw, and an interval of
+// the fan whose two rays stay within kFoldCells of them up to its deepest point is folded into
+// its neighbour: such intervals come from angles equal but for rounding (outlines touching at a
+// corner, an edge seen nearly edge-on, as from its extension) and would only give slivers, with
+// their points within rounding of the rays next to them.
 constexpr double kFloatCell = 1.2e-7;
+constexpr double kFoldCells = 4;
+// Only intervals narrower than this (radians) are looked at for folding beyond the rim's test.
+constexpr double kFoldAngle = 1e-3;
 // Room reserved per edge for the envelope and the fan: the envelope of crossing edges has more
 // pieces than edges, though rarely more than a few times as many.
 constexpr std::size_t kReservedPiecesPerEdge = 4;
@@ -549,6 +552,17 @@ void ShadowMeshSweep::merge(const Piece* a, std::size_t a_size, const Piece* b, 
   out.append(rest, rest_end);
 }
 
+double ShadowMeshSweep::depth_of(const Span& s, const Ray& ray) const {
+  if (s.edge < 0) return radius_;
+  const double d = distance_at(s.edge, ray);
+  if (!std::isfinite(d)) return radius_;
+  return std::clamp(d, 0.0, radius_);
+}
+
+double ShadowMeshSweep::float_cell() const {
+  return kFloatCell * (std::max({1.0, std::abs(light_x_), std::abs(light_y_)}) + radius_);
+}
+
 ShadowMeshSweep::Ray ShadowMeshSweep::ray_at(int ray, double key) const {
   const Point& p = ray_points_[static_cast<std::size_t>(ray)];
   const double length = length_of(p.x, p.y);
@@ -573,7 +587,11 @@ void ShadowMeshSweep::make_spans() {
   }
   if (cur.angle < kPi) spans_.push_back({cur, Ray{kPi, -1, 0}, -1});
 
-  // Fold spans too narrow for a triangle into the next one (the last into the one before).
+  // Fold spans too narrow for a triangle into the next one (the last into the one before): those
+  // whose two rays come closer than a few float cells wherever a point of the fan lies on them,
+  // this span's or a neighbour's (up to the deepest of them), so that the fold moves nothing by
+  // more than that.
+  const double fold_width = kFoldCells * float_cell();
   std::size_t kept = 0;
   bool pending = false;
   Ray pending_start{};
@@ -583,7 +601,17 @@ void ShadowMeshSweep::make_spans() {
       s.from = pending_start;
       pending = false;
     }
-    if (s.to.angle - s.from.angle < kAngleEpsilon) {
+    const double width = s.to.angle - s.from.angle;
+    bool narrow = width * radius_ < fold_width;
+    if (!narrow && width < kFoldAngle) {
+      double deepest = std::max(depth_of(s, s.from), depth_of(s, s.to));
+      if (kept > 0) deepest = std::max(deepest, depth_of(spans_[kept - 1], s.from));
+      if (k + 1 < spans_.size()) {
+        deepest = std::max({deepest, depth_of(spans_[k + 1], s.from), depth_of(spans_[k + 1], s.to)});
+      }
+      narrow = width * deepest < fold_width;
+    }
+    if (narrow) {
       if (k + 1 < spans_.size()) {
         pending = true;
         pending_start = s.from;
@@ -637,20 +665,14 @@ void ShadowMeshSweep::emit_fan(ShadowMesh& mesh) {
   auto point_at = [&](double distance, double cos_a, double sin_a) {
     return glm::vec2(static_cast<float>(light_x_ + distance * cos_a), static_cast<float>(light_y_ + distance * sin_a));
   };
-  auto span_distance = [&](const Span& s, const Ray& ray) {
-    if (s.edge < 0) return radius_;
-    const double d = distance_at(s.edge, ray);
-    if (!std::isfinite(d)) return radius_;
-    return std::clamp(d, 0.0, radius_);
-  };
 
   // The points on every boundary ray, computed once so that both spans meeting there use the
   // very same floats.
   rays_.resize(m);
   for (std::size_t k = 0; k < m; ++k) {
     const Ray& ray = spans_[k].from;
-    const double before = span_distance(spans_[(k + m - 1) % m], ray);
-    const double after = span_distance(spans_[k], ray);
+    const double before = depth_of(spans_[(k + m - 1) % m], ray);
+    const double after = depth_of(spans_[k], ray);
     RayPoints& points = rays_[k];
     const double tolerance = kSameDistanceRelative * std::max({1.0, before, after});
     if (std::abs(before - after) <= tolerance) {
@@ -666,8 +688,7 @@ void ShadowMeshSweep::emit_fan(ShadowMesh& mesh) {
   // Only what rounding to float turned over, or left smaller than a float cell of the scene's
   // size, is dropped: a needle thinner than float precision shares its edges with its
   // neighbours, which dropping it would leave split at its corners (T-junctions).
-  const double cell = kFloatCell * (std::max({1.0, std::abs(light_x_), std::abs(light_y_)}) + radius_);
-  const double min_doubled_area = cell * cell;
+  const double min_doubled_area = float_cell() * float_cell();
   auto emit_triangle = [&](glm::vec2 a, glm::vec2 b, glm::vec2 c) {
     const glm::dvec2 ab = glm::dvec2(b) - glm::dvec2(a), ac = glm::dvec2(c) - glm::dvec2(a);
     if (!(cross(ab.x, ab.y, ac.x, ac.y) > min_doubled_area)) return;

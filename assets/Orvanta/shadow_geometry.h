@@ -35,10 +35,12 @@
 //     (the sagitta then grows past kMaxArcSagitta; r ≈ 8·10⁵ px for the defaults).
 //   * Outline points may lie anywhere in float range: an edge from a point however far beyond
 //     the disc is clipped to it with no loss of precision.
-//   * Collinear neighbouring pieces are merged into one triangle. Triangles turned over by
-//     rounding to float, or of less area than a float cell of the scene (the square of 1.2·10⁻⁷
-//     of the size of the light's coordinates plus the radius), are dropped. A thinner needle is
-//     kept: its neighbours share its edges, and would be left split at its corners without it.
+//   * Collinear neighbouring pieces are merged into one triangle. A wedge of the fan whose two
+//     rays stay within 4 float cells of the scene of each other (a cell: 1.2·10⁻⁷ of the size of
+//     the light's coordinates plus the radius) out to the deepest point on them is folded into
+//     its neighbour. Triangles turned over by rounding to float, or of less area than a cell
+//     squared, are dropped; a thinner needle is kept: its neighbours share its edges, and would
+//     be left split at its corners without it.
 //
 // Triangles are counter-clockwise, three vertices each. Every vertex lies in the disc (up to
 // float rounding), so in the disc's bounding square. On every ray from the light where two

@@ -170,11 +170,15 @@ bool seen(glm::dvec2 light, double radius, const std::vector<Segment>& edges, gl
 // The area the light sees in the true circle of radius r, found interval by interval in long
 // double: between consecutive critical directions (the edges' ends, their crossings, where they
 // cross the circle) the nearest edge along the rays is one and the same, or there is none within
-// the circle, so the interval adds a triangle or a sector. `chords` is what the mesh's polygon
-// cuts off the circle instead: each run of open sectors, joined across the −x ray, is cut by the
-// arc rule into ceil(w / arc_step_angle(r)) equal steps.
+// the circle, so the interval adds a triangle or a sector. The mesh's polygon cuts chords off the
+// circle instead: each run of open sectors, joined across the −x ray, is cut by the arc rule into
+// ceil(w / arc_step_angle(r)) equal steps. The mesh may fold an interval narrower than float
+// precision into the arcs on either side, so what the chords cut off is bracketed by the runs
+// cut at every edge and the runs joined across intervals narrower than 10⁻⁵ rad (times
+// 1 + |light| / r), and a run whose angle is a whole number of steps but for rounding by the
+// two counts of steps.
 struct VisibleArea {
-  long double area = 0, chords = 0;
+  long double area = 0, chords_least = 0, chords_most = 0;
 };
 
 VisibleArea visible_area(const Scene& s) {
@@ -233,8 +237,11 @@ VisibleArea visible_area(const Scene& s) {
     return t;
   };
   VisibleArea visible;
-  std::vector<Real> runs{0};  // the open runs' angles; the first one is joined to the last
+  // The open runs' angles, cut at every edge and joined across narrow ones; a run open at −π is
+  // joined to the one open at π.
+  std::vector<Real> runs{0}, joined_runs{0};
   bool first_run_open = false;
+  const Real narrow = 1e-5L * (1 + std::max(std::abs(lx), std::abs(ly)) / r);
   for (std::size_t k = 0; k + 1 < angles.size(); ++k) {
     const Real a0 = angles[k], a1 = angles[k + 1];
     if (!(a1 > a0)) continue;
@@ -249,24 +256,34 @@ VisibleArea visible_area(const Scene& s) {
       visible.area += r * r * (a1 - a0) / 2;
       if (k == 0) first_run_open = true;
       runs.back() += a1 - a0;
+      joined_runs.back() += a1 - a0;
     } else {
       if (runs.back() > 0) runs.push_back(0);
+      if (joined_runs.back() > 0 && a1 - a0 >= narrow) joined_runs.push_back(0);
       const Edge& e = edges[static_cast<std::size_t>(nearest)];
       const Real t0 = distance_along(e, std::cos(a0), std::sin(a0), false);
       const Real t1 = distance_along(e, std::cos(a1), std::sin(a1), false);
       visible.area += t0 * t1 * std::sin(a1 - a0) / 2;
     }
   }
-  if (first_run_open && runs.size() > 1 && runs.back() > 0) {
-    runs.front() += runs.back();
-    runs.pop_back();
-  }
+  // A run within rounding of a whole number of steps may be cut in either count.
   const Real step = arc_step_angle(s.radius);
-  for (const Real w : runs) {
-    if (!(w > 0)) continue;
-    const Real n = std::max(Real(1), std::ceil(w / step - Real(1e-9)));
-    visible.chords += r * r * (w - n * std::sin(w / n)) / 2;
-  }
+  auto chords = [&](std::vector<Real>& cut, Real rounding) {
+    if (first_run_open && cut.size() > 1 && cut.back() > 0) {
+      cut.front() += cut.back();
+      cut.pop_back();
+    }
+    Real area = 0;
+    for (const Real w : cut) {
+      const Real n = std::max(Real(1), std::ceil(w / step + rounding));
+      if (w > 0) area += r * r * (w - n * std::sin(w / n)) / 2;
+    }
+    return area;
+  };
+  // Joined runs are cut in fewer steps, yet not always coarser ones: either may cut off more.
+  std::vector<Real> runs_again = runs, joined_again = joined_runs;
+  visible.chords_least = std::min(chords(runs, 1e-6L), chords(joined_runs, 1e-6L));
+  visible.chords_most = std::max(chords(runs_again, -1e-6L), chords(joined_again, -1e-6L));
   return visible;
 }
 
@@ -277,9 +294,10 @@ void expect_area_of_what_the_light_sees(const Scene& s, double mesh_area) {
   const double r = s.radius;
   const double scale = std::max({1.0, std::abs(double(s.light.x)), std::abs(double(s.light.y)), r});
   const double rounding = 1e-5 * scale * r;
-  const double expected = static_cast<double>(visible.area - visible.chords);
-  EXPECT_LE(mesh_area, expected + rounding) << s.name << ": lights more than the light sees";
-  EXPECT_GE(mesh_area, expected - rounding) << s.name << ": lights less than the light sees";
+  EXPECT_LE(mesh_area, static_cast<double>(visible.area - visible.chords_least) + rounding)
+      << s.name << ": lights more than the light sees";
+  EXPECT_GE(mesh_area, static_cast<double>(visible.area - visible.chords_most) - rounding)
+      << s.name << ": lights less than the light sees";
 }
 
 // Where the answer changes, so that a sample there can fall either way: near an edge, the
@@ -292,11 +310,14 @@ bool ambiguous(const Scene& s, const std::vector<Segment>& edges, glm::dvec2 p, 
   if (d < margin || std::abs(d - s.radius) < margin + sagitta) return true;
   for (const Segment& e : edges) {
     if (distance_to_segment(p, e.a, e.b) < margin) return true;
-    const glm::dvec2 to_vertex = e.a - light;
-    const double len = std::hypot(to_vertex.x, to_vertex.y);
-    if (len == 0) continue;
-    const glm::dvec2 far = light + to_vertex * (4.0 * s.radius / len + 1.0);
-    if (distance_to_segment(p, e.a, far) < margin) return true;
+    // Both ends: an end's other edge may be one the light is on, left out of `edges`.
+    for (const glm::dvec2 vertex : {e.a, e.b}) {
+      const glm::dvec2 to_vertex = vertex - light;
+      const double len = std::hypot(to_vertex.x, to_vertex.y);
+      if (len == 0) continue;
+      const glm::dvec2 far = light + to_vertex * (4.0 * s.radius / len + 1.0);
+      if (distance_to_segment(p, vertex, far) < margin) return true;
+    }
   }
   return false;
 }
@@ -402,8 +423,10 @@ void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
   EXPECT_EQ(overlaps, 0);
 
   // No T-junction: an edge p–q that no other triangle shares whole is not met, along it, by a
-  // split one (another triangle's p–v or v–q with v on p–q); such an edge leaves the pixels on
-  // it to the rounding of two different lines.
+  // split one (another triangle's p–v or v–q with v on p–q between its ends, running along p–q:
+  // the end it leaves off lies on its line too); such an edge leaves the pixels on it to the
+  // rounding of two different lines. A vertex merely near p–q whose edge leaves it at an angle
+  // splits nothing: it bounds a thin shadow, as past an edge seen nearly edge-on.
   {
     using Key = std::array<float, 4>;
     auto key = [](glm::vec2 p, glm::vec2 q) {
@@ -420,6 +443,9 @@ void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
     std::sort(vertices.begin(), vertices.end(), vertex_less);
     vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     auto is_edge = [&](glm::vec2 p, glm::vec2 q) { return std::binary_search(mesh_edges.begin(), mesh_edges.end(), key(p, q)); };
+    auto off_line = [](glm::dvec2 x, glm::dvec2 a, glm::dvec2 b) {
+      return std::abs(orient(a, b, x)) / std::hypot(b.x - a.x, b.y - a.y);
+    };
     int junctions = 0;
     for (std::size_t i = 0; i < mesh.vertices.size(); i += 3) {
       for (int k = 0; k < 3; ++k) {
@@ -430,9 +456,15 @@ void expect_valid_mesh(const Scene& s, const ShadowMesh& mesh, int grid = 360) {
           const glm::vec2 v = *it;
           if (v == p || v == q || v == mesh.vertices[i + (k + 2) % 3]) continue;
           if (distance_to_segment(v, p, q) > tolerance) continue;
+          if (std::hypot(double(v.x) - p.x, double(v.y) - p.y) <= tolerance ||
+              std::hypot(double(v.x) - q.x, double(v.y) - q.y) <= tolerance) {
+            continue;  // at an end, not between them
+          }
           const auto shared = std::equal_range(mesh_edges.begin(), mesh_edges.end(), key(p, q));
           if (shared.second - shared.first > 1) continue;
-          if ((is_edge(p, v) || is_edge(v, q)) && junctions++ < 3) {
+          const bool split = (is_edge(p, v) && off_line(q, p, v) <= tolerance) ||
+                             (is_edge(v, q) && off_line(p, v, q) <= tolerance);
+          if (split && junctions++ < 3) {
             ADD_FAILURE() << "the edge " << describe(p) << " " << describe(q) << " is split at " << describe(v);
           }
         }
@@ -631,6 +663,47 @@ glm::vec2 by_vertex(const Outline& o, int k, double away) {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
+// A deterministic scene of a few outlines (turned boxes, stars, walls of no area, triangles on
+// another outline's point), its light on, a hair from or well off a point of one of them: its
+// end, along its edge or past it, 10⁻⁷ to 10⁻² away in some direction.
+Scene random_light_position_scene(std::uint32_t seed) {
+  std::uint32_t state = seed * 2654435761u + 7;
+  auto next = [&]() {
+    state ^= state << 13, state ^= state >> 17, state ^= state << 5;
+    return (state & 0xffffff) / static_cast<float>(0x1000000);
+  };
+  Scene s{"random light position " + std::to_string(seed), {0, 0}, 50 + next() * 250, {}};
+  const glm::vec2 origin((next() - 0.5f) * 2000, (next() - 0.5f) * 2000);
+  const int count = 2 + static_cast<int>(next() * 4);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 c = origin + glm::vec2((next() - 0.5f) * 120, (next() - 0.5f) * 120);
+    switch (i % 4) {
+      case 0: s.obstacles.push_back(turned_box(c, 5 + next() * 50, 5 + next() * 50, next() * 360)); break;
+      case 1: s.obstacles.push_back(star(c, 3 + i % 4, 5 + next() * 10, 20 + next() * 20, next() * 6)); break;
+      case 2: {
+        const glm::vec2 b = c + glm::vec2((next() - 0.5f) * 100, (next() - 0.5f) * 100);
+        s.obstacles.push_back({c, b, c});
+        break;
+      }
+      default: {
+        const glm::vec2 v = s.obstacles.back()[0];
+        s.obstacles.push_back({v, v + glm::vec2(next() * 40, next() * 10 - 30), v + glm::vec2(next() * 10, next() * 40)});
+      }
+    }
+  }
+  const Outline& o = s.obstacles[static_cast<std::size_t>(next() * static_cast<float>(s.obstacles.size()))];
+  const std::size_t k = static_cast<std::size_t>(next() * static_cast<float>(o.size()));
+  const glm::dvec2 a = o[k], b = o[(k + 1) % o.size()];
+  const double where = next();
+  const double t = where < 0.3 ? 0.0 : where < 0.45 ? 1.0 + next() : next();
+  const double offsets[] = {0, 1e-7, 1e-6, 5e-6, 3e-5, 1e-4, 1e-3, 1e-2};
+  const double off = offsets[static_cast<int>(next() * 8)] * (next() < 0.5f ? -1 : 1);
+  const double angle = next() * 2 * kPi;
+  const glm::dvec2 p = a + t * (b - a) + off * glm::dvec2(std::cos(angle), std::sin(angle));
+  s.light = {static_cast<float>(p.x), static_cast<float>(p.y)};
+  return s;
+}
+
 // The cases of where a light can be about an outline, each checked point by point and by area
 // against the reference. The square's tolerance for "on" is about 1.3·10⁻⁵ (its coordinates are
 // under 58): 4·10⁻⁶ is within rounding of an edge, 10⁻⁴ is well off it.
@@ -715,6 +788,17 @@ std::vector<Scene> light_position_table() {
     add("on the extension of a wall of no area", on_wall(1.2, 0), {wall});
     add("beside a wall of no area and a square", on_wall(0.8, -3), {wall, sq});
   }
+  // Walls of no area seen from a hair off their extension, found by random search: one whose
+  // wedge, 10⁻⁷ rad, is folded into the arcs about it; one whose shadow, 5·10⁻⁴ wide at the rim,
+  // stays, its far end two float steps from the ray past its near end.
+  t.push_back({"28 past the end of a wall of no area, a hair off its line", {-200.477524f, -610.148071f}, 90.1700897f,
+               {{{-261.716278f, -655.469543f}, {-222.802643f, -626.67041f}, {-261.716278f, -655.469543f}}}});
+  t.push_back({"20 past the end of a wall of no area, a hair off its line", {605.566711f, 124.889832f}, 299.689423f,
+               {{{594.389893f, 140.970459f}, {566.152649f, 181.596527f}, {594.389893f, 140.970459f}}}});
+  // ... and one straight below the light, ending 1.5 times the tolerance for "on" short of it.
+  t.push_back({"1e-4 past the end of a wall of no area, on its line", {303.74939f, 138.148376f}, 245.339813f,
+               {{{303.74939f, 138.14827f}, {315.46759f, 103.274094f}, {303.74939f, 138.14827f}}}});
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) t.push_back(random_light_position_scene(seed));
   // Walls in the light that start at a point far beyond the disc: 10⁸ radii away, or 10²⁸.
   t.push_back({"a wall from a point 1e10 away", {0, 0}, 100, {{{20, 1e10f}, {20, -50}, {60, -50}}}});
   t.push_back({"a slanted wall from a point 1e12 away", {3.3f, -1.7f}, 100, {{{7.3e12f, -2.9e12f}, {-30, 40}, {-40, 60}}}});

@@ -157,9 +157,11 @@ class ShadowMeshSweep {
   void build_envelope();
   void merge(const Piece* a, std::size_t a_size, const Piece* b, std::size_t b_size, Buffer<Piece>& out);
   Ray ray_at(int ray, double key) const;  // with its angle: ±π on the −x ray, else from its point
+  double float_cell() const;               // float precision at the size of this build's scene
   void make_spans();
   void emit_fan(ShadowMesh& mesh);
   double distance_at(int edge, const Ray& ray) const;
+  double depth_of(const Span& s, const Ray& ray) const;  // its distance along the ray, within [0, r]
   // The edge's depth along the ray, as a share of the distance to the ray's point (+∞ where the
   // ray runs outside the edge's side of the light).
   double depth_at(int edge, int ray) const;
