@@ -236,12 +236,14 @@ struct Segment {
 };
 
 double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
-  const glm::dvec2 ab = b - a;
+  const glm::dvec2 ab = b - a, ap = p - a;
   const double len2 = ab.x * ab.x + ab.y * ab.y;
-  double t = len2 > 0 ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0;
-  t = std::fmax(0, std::fmin(1, t));
-  const glm::dvec2 c = a + t * ab;
-  return std::hypot(p.x - c.x, p.y - c.y);
+  const double t = len2 > 0 ? (ap.x * ab.x + ap.y * ab.y) / len2 : 0;
+  if (t <= 0) return std::hypot(ap.x, ap.y);
+  if (t >= 1) return std::hypot(p.x - b.x, p.y - b.y);
+  // Across the edge's line from the cross product, not from the foot a + t·(b − a): next to an
+  // end far away that foot loses more digits than the distances being decided here.
+  return std::fabs(ab.x * ap.y - ab.y * ap.x) / std::sqrt(len2);
 }
 
 // The builder's rule for a light on an outline (shadow_geometry.h): no farther from the edge a–b
