@@ -1,53 +1,22 @@
 // orvanta-probe shadow-map run as the user runs it: one small request in both forms, and its
 // answers to malformed requests and arguments (exit status 2 and the reason on standard error).
-#include <sys/wait.h>
-
-#include <array>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "engine/platform/native/egl_context.h"
+#include "tools/probe/probe_tool_run.h"
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;  // standard output
-  std::string err;  // standard error
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using orvanta::probe_testing::ToolRun;
 
 // Runs `orvanta-probe shadow-map arguments` with the request on standard input.
 ToolRun run_probe(const std::string& request, const std::string& arguments = "") {
-  const std::filesystem::path dir = ORVANTA_SHADOW_MAP_TOOL_OUTPUT_DIR;
-  std::filesystem::create_directories(dir);
-  const std::string stem = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  std::string safe;
-  for (char c : stem) safe += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-  const std::filesystem::path in = dir / (safe + ".json"), err = dir / (safe + ".err");
-  std::ofstream(in, std::ios::binary) << request;
-
-  ToolRun run;
-  const std::string command = std::string(ORVANTA_PROBE_TOOL) + " shadow-map " + arguments + " < \"" + in.string() +
-                              "\" 2> \"" + err.string() + "\"";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buffer{};
-  while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) run.out.append(buffer.data(), n);
-  const int raw = pclose(pipe);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.err = read_file(err);
-  return run;
+  return orvanta::probe_testing::run_probe(ORVANTA_SHADOW_MAP_TOOL_OUTPUT_DIR, "shadow-map " + arguments, request);
 }
 
 bool have_egl() {

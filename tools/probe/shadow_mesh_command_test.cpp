@@ -1,12 +1,8 @@
 // orvanta-probe shadow-mesh run as the user runs it: its answer is the builder's mesh, vertex for
 // vertex; malformed requests end with exit status 2 and the reason.
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,41 +10,17 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/Orvanta/shadow_geometry.h"
+#include "tools/probe/probe_tool_run.h"
 
 namespace {
 
 using nlohmann::json;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using orvanta::probe_testing::ToolRun;
 
 // Runs the probe with `request` on standard input; `arguments` follow the command's name.
 ToolRun run_probe(const std::string& request, const std::string& arguments = "") {
-  const std::filesystem::path dir = ORVANTA_SHADOW_MESH_TOOL_OUTPUT_DIR;
-  std::filesystem::create_directories(dir);
-  // One set of files per test, as ctest runs them side by side.
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : stem) c = c == '/' ? '_' : c;
-  const std::filesystem::path in = dir / (stem + ".json"), out = dir / (stem + ".out"), err = dir / (stem + ".err");
-  std::ofstream(in, std::ios::binary) << request;
-  const std::string command = std::string(ORVANTA_PROBE_TOOL) + " shadow-mesh" + arguments + " < '" + in.string() +
-                              "' > '" + out.string() + "' 2> '" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = read_file(out);
-  run.err = read_file(err);
-  return run;
+  return orvanta::probe_testing::run_probe(ORVANTA_SHADOW_MESH_TOOL_OUTPUT_DIR, "shadow-mesh" + arguments, request);
 }
 
 std::vector<glm::vec2> triangles_as_vertices(const json& answer) {

@@ -1,62 +1,35 @@
 // orvanta-probe skeleton run as the user runs it: the pose of a small fixture at a time of its
 // animation, worked out by hand; damaged files and bad arguments end with exit status 2 and the
 // reason.
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tools/probe/probe_tool_run.h"
+
 namespace {
 
 using nlohmann::json;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
+using orvanta::probe_testing::ToolRun;
 
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// The file each test writes its skeleton to.
+std::filesystem::path skeleton_file() {
+  return orvanta::probe_testing::test_file(ORVANTA_SKELETON_TOOL_OUTPUT_DIR, ".json");
 }
 
-std::filesystem::path test_dir() {
-  const std::filesystem::path dir = ORVANTA_SKELETON_TOOL_OUTPUT_DIR;
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-// One set of files per test, as ctest runs them side by side.
-std::string test_stem() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string stem = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : stem) c = c == '/' ? '_' : c;
-  return stem;
-}
-
-// Writes `skeleton` to a file of its own and runs the probe with `arguments`, where "{file}"
-// stands for that file.
+// Writes `skeleton` to the test's file and runs the probe with `arguments`, where "{file}" stands
+// for that file.
 ToolRun run_probe(const std::string& skeleton, std::string arguments) {
-  const std::filesystem::path dir = test_dir();
-  const std::string stem = test_stem();
-  const std::filesystem::path file = dir / (stem + ".json"), out = dir / (stem + ".out"), err = dir / (stem + ".err");
+  const std::filesystem::path file = skeleton_file();
   std::ofstream(file, std::ios::binary) << skeleton;
-  const std::string quoted_file = "'" + file.string() + "'";
   const std::size_t at = arguments.find("{file}");
-  if (at != std::string::npos) arguments.replace(at, 6, quoted_file);
-  const std::string command = std::string(ORVANTA_PROBE_TOOL) + " skeleton " + arguments + " > '" + out.string() +
-                              "' 2> '" + err.string() + "'";
-  const int raw = std::system(command.c_str());
-  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file(out), read_file(err)};
+  if (at != std::string::npos) arguments.replace(at, 6, "'" + file.string() + "'");
+  return orvanta::probe_testing::run_probe(ORVANTA_SKELETON_TOOL_OUTPUT_DIR, "skeleton " + arguments);
 }
 
 // "arm" at (10, 0) turns from 90° by a further 0° to 90° over a second: at 0.5 s it stands at
@@ -122,7 +95,7 @@ TEST_P(SkeletonToolRefusals, ExitWithTwoAndSayWhy) {
   EXPECT_TRUE(run.out.empty()) << run.out;
   std::string message = c.message;
   const std::size_t at = message.find("{file}");
-  if (at != std::string::npos) message.replace(at, 6, (test_dir() / (test_stem() + ".json")).string());
+  if (at != std::string::npos) message.replace(at, 6, skeleton_file().string());
   EXPECT_NE(run.err.find("orvanta-probe: " + message + "\n"), std::string::npos) << run.err;
 }
 

@@ -1,52 +1,31 @@
 // orvanta-probe tmx run as the user runs it: a small map with an external tileset beside it
 // prints as the JSON document the command promises; a damaged map ends with exit status 2 and
 // the reader's message on standard error.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "tools/probe/probe_tool_run.h"
 
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using orvanta::probe_testing::ToolRun;
 
 // A folder of its own per test, as ctest runs them side by side.
 fs::path test_folder() {
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::path(ORVANTA_TMX_TOOL_OUTPUT_DIR) / (std::string(test->test_suite_name()) + "." + test->name());
+  const fs::path dir = orvanta::probe_testing::test_file(ORVANTA_TMX_TOOL_OUTPUT_DIR, "");
   fs::create_directories(dir);
   return dir;
 }
 
 ToolRun run_probe(const fs::path& map) {
-  const fs::path out = map.string() + ".out", err = map.string() + ".err";
-  const std::string command = std::string(ORVANTA_PROBE_TOOL) + " tmx '" + map.string() + "' > '" + out.string() +
-                              "' 2> '" + err.string() + "' < /dev/null";
-  const int raw = std::system(command.c_str());
-  ToolRun run;
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  run.out = read_file(out);
-  run.err = read_file(err);
-  return run;
+  return orvanta::probe_testing::run_probe(test_folder(), "tmx '" + map.string() + "'");
 }
 
 constexpr const char* kMap = R"(<?xml version="1.0" encoding="UTF-8"?>
