@@ -6,7 +6,7 @@
 // own texture (engine/renderers/tiled_layer.h), so the normal map belongs to one of them:
 //   - the first of the layer's tilesets, in the map's order, whose texture has the normal map's
 //     pixel size (a normal map is made in its colour image's layout, size included);
-//   - when none has, the first tileset the layer uses.
+//   - when none has, the first of the layer's tilesets in the map's order.
 // The tiles of the layer's other tilesets are shaded with the flat normal (0, 0, 1), as a receiver
 // without a normal map is: sampling one image's relief at another image's coordinates would give
 // them a relief that is not theirs. They draw with a second instance of the receiver effect that
