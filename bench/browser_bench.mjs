@@ -2,8 +2,9 @@
 // same scene natively: start-up to the first scene frame, the launch scene's load, one frame of
 // the first content, one lighting update (update_receivers over the running scene) and one whole
 // lighting frame with shadows (the LightingSystem's prepare_render: shadow meshes built and
-// uploaded, receivers filled) in WebAssembly, then the native figures from orvanta-scene-bench
-// and, for the two lighting measures, how many times the native time WebAssembly takes.
+// uploaded, receivers filled) and one read of the tile map's TMX text in WebAssembly, then the
+// native figures from orvanta-scene-bench and orvanta-tmx-bench and, for the lighting and map
+// measures, how many times the native time WebAssembly takes.
 // Usage: node bench/browser_bench.mjs   (after make build; part of make bench)
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -14,6 +15,7 @@ const RUNS = 3;
 const fastest = (a, b) => (a === null || a === undefined || a < 0 ? b : b === null || b === undefined || b < 0 ? a : Math.min(a, b));
 const LIGHTING_UPDATES = 2000;
 const LIGHTING_FRAMES = 1000;
+const TMX_READS = 2000;
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -28,7 +30,7 @@ try {
     startups.push(firstSceneFrameMs);
     // Every run measures; the fastest of the runs counts (the machine may be busy in some).
     const measured = await page.evaluate((named) => window.__orvantaCc.game._engine.orvantaBench(20, 60, named),
-      { 'lighting-update': LIGHTING_UPDATES, 'lighting-frame': LIGHTING_FRAMES });
+      { 'lighting-update': LIGHTING_UPDATES, 'lighting-frame': LIGHTING_FRAMES, 'tmx-read': TMX_READS });
     const state = await engineState(page);
     if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
     wasm = wasm ? Object.fromEntries(Object.entries(wasm).map(([k, v]) => [k, fastest(v, measured[k])])) : measured;
@@ -38,15 +40,18 @@ try {
   // The native figures, from the fastest of RUNS runs as well.
   const natives = [];
   for (let run = 0; run < RUNS; run++) {
-    natives.push(JSON.parse(execFileSync(join(repoRoot, 'build', 'native', 'bench', 'orvanta-scene-bench'),
-                                         ['--benchmark_format=json', '--benchmark_min_time=0.2'], { encoding: 'utf8' })));
+    for (const [tool, filter] of [['orvanta-scene-bench', '.'], ['orvanta-tmx-bench', 'DemoMap']]) {
+      natives.push(JSON.parse(execFileSync(join(repoRoot, 'build', 'native', 'bench', tool),
+                                           ['--benchmark_format=json', '--benchmark_min_time=0.2', `--benchmark_filter=${filter}`],
+                                           { encoding: 'utf8' })));
+    }
   }
   // null for a benchmark that is missing or was skipped (its message is printed).
   const nativeMs = (name) => {
     let best = null;
     for (const native of natives) {
       const b = native.benchmarks.find((x) => x.name === name);
-      if (!b) return null;
+      if (!b) continue;
       if (b.error_occurred) {
         console.log(`native ${name}: ${b.error_message}`);
         return null;
@@ -74,6 +79,10 @@ try {
   if (wasm['lighting-frame'] < 0) {
     console.log('(WebAssembly lighting frame: the running scene has no LightingSystem, or its frame failed)');
   }
+  // The TMX reader on the demonstration's map: the same text and the same code on both sides.
+  const tmxNative = nativeMs('DemoMap');
+  row('reading the tile map (read_tmx)', wasm['tmx-read'], tmxNative, ratio(wasm['tmx-read'], tmxNative));
+  if (wasm['tmx-read'] < 0) console.log('(WebAssembly tile map: the running scene shows no map that was read)');
   console.log('(start-up includes the 2000 ms splash screen; software WebGL in the browser, llvmpipe natively)');
 } finally {
   await browser.close();

@@ -18,7 +18,7 @@ std::string native_extension(const json& asset) {
   if (!asset.contains("type")) return {};
   if (asset["type"] == "cc.ImageAsset") return "png";
   if (asset["type"] == "cc.TTFFont") return "ttf";
-  if (asset["type"] == "cc.TextAsset") return "tmx";
+  if (asset["type"] == "cc.TextAsset" || asset["type"] == "cc.TiledMapAsset") return "tmx";
   return {};
 }
 

@@ -6,6 +6,7 @@
 #include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta-samples/shadow_map_debug_view.h"
+#include "assets/Orvanta-samples/tile_map_bench.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_receiver.h"
@@ -95,6 +96,7 @@ boot::Application demo_application() {
     return controller && controller->key_down(key);
   };
   app.benchmarks = {{"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}};
+  app.benchmarks.push_back({kTmxReadBenchmark, tmx_read});
   return app;
 }
 

@@ -9,7 +9,8 @@
 //     chooses lights for that many;
 //   - the benchmarks over the running scene: "lighting-update" (its LightingSystem's receiver
 //     update alone, shadows off, nothing drawn) and "lighting-frame" (the system's whole frame:
-//     shadow meshes built and uploaded while shadows are on, receivers filled; nothing drawn).
+//     shadow meshes built and uploaded while shadows are on, receivers filled; nothing drawn),
+//     and "tmx-read" (tile_map_bench.h).
 // What it does not do: boot anything; the platforms do, with this.
 #pragma once
 

@@ -1,10 +1,11 @@
 // The stored demonstration scene, loaded from the built front end and drawn by the native engine:
 // what it stores is in step with what its components derive, and its areas show what their
-// labels promise.
+// labels promise (area 4 its tile map, area 7 its masks).
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/loader/assets.h"
+#include "engine/loader/tiled_map_asset.h"
+#include "engine/renderers/tiled_layer.h"
+#include "engine/renderers/tiled_map.h"
 #include "engine/ui/ui_transform.h"
 #include "engine/platform/native/native_engine.h"
 
@@ -139,6 +144,109 @@ TEST_F(SceneContent, AreaSevenMasksDecideWhichGeckoEachLightReaches) {
   left_light.set_position(left_home);
   right_light.set_position(right_home);
   system->set_normal_maps_on(true);
+}
+
+// Area 4: the map "map" on TiledMap at the area's centre, its layers as the scene stores them
+// and as the map fills them, and its two tile layers lit by the area's point light.
+TEST_F(SceneContent, AreaFourHoldsTheTileMapWithItsLitLayers) {
+  const std::string area = "Canvas/GameObjects/area_tilemap 测试";
+  engine::Node& map_node = node(area + "/TiledMap");
+  EXPECT_EQ(map_node.position(), glm::vec3(0, 0, 0));
+  EXPECT_EQ(map_node.get_component<engine::UITransform>()->content_size(), (engine::Size{960, 960}));
+  auto* map = map_node.get_component<engine::TiledMap>();
+  ASSERT_NE(map, nullptr);
+  EXPECT_FALSE(map->enable_culling());
+  ASSERT_NE(map->map_asset(), nullptr);
+  const tiled::TileMap* tmx = map->map_asset()->map().get();
+  ASSERT_NE(tmx, nullptr) << map->map_asset()->error();
+  EXPECT_EQ(map->map_asset()->name(), "map");
+  EXPECT_EQ((std::array{tmx->width, tmx->height, tmx->tile_width, tmx->tile_height}), (std::array{30, 30, 32, 32}));
+  ASSERT_EQ(tmx->tilesets.size(), 2u);
+  for (const auto& [tileset, image, frame_size] :
+       {std::tuple{0, "barriers.png", 192}, std::tuple{1, "ground.png", 32}}) {
+    const auto* frame = map->map_asset()->frame_for(image);
+    ASSERT_NE(frame, nullptr) << image;
+    EXPECT_EQ(tmx->tilesets[tileset].image->source, image);
+    EXPECT_EQ(frame->rect().width, frame_size) << image;
+  }
+
+  std::vector<std::string> children;
+  for (engine::Node* c : map_node.children()) children.push_back(c->name());
+  EXPECT_EQ(children, (std::vector<std::string>{"floor", "barrier", "players"}));
+  for (engine::Node* c : map_node.children())
+    EXPECT_EQ(c->get_component<engine::UITransform>()->content_size(), (engine::Size{960, 960})) << c->name();
+  engine::Node& players = node(area + "/TiledMap/players");
+  EXPECT_FALSE(players.active());
+  const auto groups = map->object_groups();
+  ASSERT_EQ(groups.size(), 1u);
+  for (const auto& [name, x, y] : {std::tuple{"SpawnPoint", 143, 914}, std::tuple{"SuccessPoint", 655, 80}}) {
+    const tiled::MapObject* o = groups[0]->find_object(name);
+    ASSERT_NE(o, nullptr) << name;
+    EXPECT_EQ(o->x, x) << name;
+    EXPECT_EQ(o->y, y) << name;
+  }
+
+  engine::TiledLayer* floor = map->find_layer("floor");
+  engine::TiledLayer* barrier = map->find_layer("barrier");
+  ASSERT_NE(floor, nullptr);
+  ASSERT_NE(barrier, nullptr);
+  EXPECT_FALSE(floor->culling());
+  EXPECT_EQ(floor->used_tilesets(), std::vector<std::size_t>{1});
+  EXPECT_EQ(barrier->used_tilesets(), std::vector<std::size_t>{0});
+  int filled = 0;
+  for (int row = 0; row < 30; ++row)
+    for (int column = 0; column < 30; ++column) {
+      EXPECT_EQ(floor->tile_gid(column, row), 37u);
+      const std::uint32_t gid = barrier->tile_gid(column, row);
+      filled += gid != 0;
+      EXPECT_LE(gid, 36u) << "a barrier tile, no flip flags";
+      if (row <= 1 || row == 29 || column == 0 || column == 29) EXPECT_NE(gid, 0u) << column << "," << row;
+    }
+  EXPECT_EQ(filled, 463);
+
+  const auto* floor_receiver = node(area + "/TiledMap/floor").get_component<lighting::LightReceiver>();
+  const auto* barrier_receiver = node(area + "/TiledMap/barrier").get_component<lighting::LightReceiver>();
+  ASSERT_NE(floor_receiver, nullptr);
+  ASSERT_NE(barrier_receiver, nullptr);
+  EXPECT_FALSE(floor_receiver->normal_map_on_off());
+  EXPECT_TRUE(barrier_receiver->normal_map_on_off());
+  const auto* normal_map = barrier_receiver->normal_map().as<loader::TextureAsset>();
+  ASSERT_NE(normal_map, nullptr);
+  EXPECT_EQ(barrier_receiver->normal_map().uuid, "da220b52-718a-4c9f-8dcc-c04a566ae084");
+  EXPECT_EQ(normal_map->image().width(), 192);
+
+  // The point light lights the floor beside it and the barrier tiles around it, whose normal map
+  // gives them a relief: the same tiles with normal maps off look otherwise.
+  engine::Node& light = node("Canvas/GameObjects/点光源3");
+  const glm::vec2 at(light.position());
+  const glm::vec2 map_top_left = glm::vec2(*app::area_centre(engine_->scene(), 4)) + glm::vec2(-480, 480);
+  std::vector<glm::vec2> barrier_cells;  // centres of the barrier's tiles within 150 of the light
+  for (int row = 0; row < 30; ++row)
+    for (int column = 0; column < 30; ++column) {
+      const glm::vec2 centre = map_top_left + glm::vec2(column * 32 + 16, -(row * 32 + 16));
+      if (barrier->tile_gid(column, row) != 0 && glm::distance(centre, at) < 150) barrier_cells.push_back(centre);
+    }
+  ASSERT_GE(barrier_cells.size(), 5u);
+  const platform::Image with = draw_area(4);
+  auto* system = node("LightSystemKeep/Lighting2DSystem").get_component<lighting::LightingSystem>();
+  system->set_normal_maps_on(false);
+  const platform::Image flat = draw_area(4);
+  system->set_normal_maps_on(true);
+  light.set_position({at.x, at.y - 2000, 0});
+  const platform::Image without = draw_area(4);
+  light.set_position({at.x, at.y, 0});
+  const auto brightness = [](const std::array<int, 3>& p) { return p[0] + p[1] + p[2]; };
+  const glm::vec2 floor_point = at + glm::vec2(0, 100);  // among no barrier tile
+  ASSERT_EQ(barrier->tile_gid(static_cast<int>((floor_point.x - map_top_left.x) / 32),
+                              static_cast<int>((map_top_left.y - floor_point.y) / 32)), 0u);
+  EXPECT_GT(brightness(pixel_at(with, 4, floor_point)), brightness(pixel_at(without, 4, floor_point)) + 100);
+  double gain = 0, relief = 0;
+  for (const glm::vec2 p : barrier_cells) {
+    gain += brightness(pixel_at(with, 4, p)) - brightness(pixel_at(without, 4, p));
+    relief += std::abs(brightness(pixel_at(with, 4, p)) - brightness(pixel_at(flat, 4, p)));
+  }
+  EXPECT_GT(gain / barrier_cells.size(), 20) << "the barrier tiles are lit";
+  EXPECT_GT(relief / barrier_cells.size(), 20) << "their normal map shades them";
 }
 
 }  // namespace

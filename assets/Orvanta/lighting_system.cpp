@@ -14,6 +14,7 @@
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
+#include "assets/Orvanta/tiled_layer_receiver.h"
 #include "engine/core/class_registry.h"
 #include "engine/core/console.h"
 #include "engine/core/node.h"
@@ -22,6 +23,7 @@
 #include "engine/render/material.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_2d.h"
+#include "engine/renderers/tiled_layer.h"
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::lighting {
@@ -212,6 +214,15 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     Status s = write_receiver_material(
         *receiver->instance(), uniforms, parametric, params,
         {use_map ? map : render::TextureHandle{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
+    if (auto* layer = dynamic_cast<engine::TiledLayer*>(renderer); layer && s.ok()) {
+      // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
+      s = shade_other_tilesets_flat(*layer, *receiver, use_map, effect, [&](render::MaterialInstance& flat) {
+        ParamsBlock flat_params = params;
+        flat_params.useNormalMap = 0.0f;
+        return write_receiver_material(flat, uniforms, parametric, flat_params,
+                                       {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
+      });
+    }
     if (!s.ok() && first.ok())
       first = Error{s.code(), receiver->node().path() + ": LightReceiver: " + s.message()};
   }

@@ -13,7 +13,9 @@
 //      receiver's LightChooser against its world bounds), pack them and write the three blocks
 //      by member name, the switches, the ambient term, the normal map, the shadow map and the
 //      sprite-light texture (that of the first chosen sprite light's frame; sprite lights of
-//      other textures are left out for that receiver, which says so once on the console).
+//      other textures are left out for that receiver, which says so once on the console). A
+//      tile layer's tilesets other than its normal map's get a second instance with the same
+//      values and useNormalMap 0 (tiled_layer_receiver.h).
 // A receiver effect that cannot be used — its source was damaged, or a pass does not compile on
 // the device (checked once per effect, before any receiver gets it) — is told once on the console
 // as an error, with the effect's own message, and the receivers are drawn unlit: their renderers

@@ -1,10 +1,12 @@
 #include "engine/loader/asset_library.h"
 
+#include <functional>
 #include <set>
 #include <utility>
 
 #include "engine/core/scene_json.h"
 #include "engine/loader/internal/json_read.h"
+#include "engine/loader/tiled_map_asset.h"
 #include "engine/loader/uuid.h"
 
 namespace orvanta::loader {
@@ -55,6 +57,28 @@ std::string size_text(int w, int h) { return std::to_string(w) + " × " + std::t
 
 constexpr const char* kDrawnWhite = "; it is drawn as the built-in white texture";
 constexpr const char* kDefaultFace = "; its text is drawn with the default face";
+constexpr const char* kNotDrawn = "; the tile map is not drawn";
+
+// The "images" of a tile map's pack entry: each image path the map names, with its frame.
+Result<std::vector<TiledMapImage>> tiled_map_images(
+    const ObjectReader& data, const std::function<std::shared_ptr<engine::Asset>(const std::string&)>& lookup) {
+  if (!data.has("images") || !data.raw("images").is_array()) return data.error("images", "expected a list of images");
+  std::vector<TiledMapImage> out;
+  const Json& list = data.raw("images");
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::string where = data.path("images") + "[" + std::to_string(i) + "]";
+    if (!list[i].is_object()) return Error{where + ": expected {\"source\": image path, \"frame\": sprite frame}"};
+    const ObjectReader image(list[i], where);
+    TiledMapImage bound;
+    ORVANTA_LOADER_TRY(image.get("source", bound.source, true));
+    auto frame_id = asset_ref_of(image, "frame");
+    if (!frame_id) return frame_id.error();
+    bound.frame = std::dynamic_pointer_cast<const SpriteFrameAsset>(lookup(*frame_id));
+    if (!bound.frame) return image.error("frame", "\"" + *frame_id + "\" is not a loaded cc.SpriteFrame");
+    out.push_back(std::move(bound));
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -215,11 +239,12 @@ Status AssetLibrary::add_native_failure(std::string_view name, std::string_view 
   if (!b) return Error{"bundle " + std::string(name) + ": native file without a configuration"};
   const NativeFile* n = b->native(uuid);
   if (!n) return b->error(uuid, "the configuration names no native file of this uuid");
-  // A text file (the tile map) has no stand-in: what it describes would be missing whole.
-  if (n->kind == NativeKind::Text) return Error{b->about(*n, reason)};
+  b->failed_natives[std::string(uuid)] = std::string(reason);
+  // A text file's asset says at finish_bundle() what follows (a map is left out, plain text stops
+  // the bundle), once the pack has told which it is.
+  if (n->kind == NativeKind::Text) return {};
   b->images.erase(std::string(uuid));
   b->fonts.erase(std::string(uuid));
-  b->failed_natives[std::string(uuid)] = std::string(reason);
   // The notice goes on after the reason: a browser's closing full stop would end it early.
   if (reason.ends_with('.')) reason.remove_suffix(1);
   notices_.push_back(b->about(*n, std::string(reason) + (n->kind == NativeKind::Image ? kDrawnWhite : kDefaultFace)));
@@ -260,7 +285,7 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
     return ObjectReader(e.data, b->where() + ": asset \"" + e.uuid + "\"", true);
   };
   auto needs_native = [](const std::string& type) {
-    return type == "cc.ImageAsset" || type == "cc.TTFFont" || type == "cc.TextAsset";
+    return type == "cc.ImageAsset" || type == "cc.TTFFont" || type == "cc.TextAsset" || type == kTiledMapAssetType;
   };
 
   // Phase 1: native-backed assets, effects and scenes.
@@ -293,6 +318,10 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
       if (it == b->fonts.end() && !failed) return fail(e.uuid, "its font \"" + n->file + "\" did not arrive");
       made[e.uuid] = std::make_shared<FontAsset>(failed ? std::string() : it->second);
     } else if (e.type == "cc.TextAsset") {
+      if (auto bad = b->failed_natives.find(e.uuid); bad != b->failed_natives.end()) {
+        cleanup();
+        return Error{b->about(*n, bad->second)};
+      }
       auto it = b->texts.find(e.uuid);
       if (it == b->texts.end()) return fail(e.uuid, "its file \"" + n->file + "\" did not arrive");
       made[e.uuid] = std::make_shared<TextAsset>(std::move(it->second));
@@ -303,16 +332,38 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
         made[e.uuid] = std::make_shared<EffectAsset>(e.name, b->effects.at(e.uuid));
     } else if (e.type == "cc.SceneAsset") {
       made[e.uuid] = std::make_shared<SceneAsset>(e.name, std::make_shared<const Json>(e.data));
-    } else if (e.type != "cc.Texture2D" && e.type != "cc.SpriteFrame" && e.type != "cc.Material") {
+    } else if (e.type != "cc.Texture2D" && e.type != "cc.SpriteFrame" && e.type != "cc.Material" &&
+               e.type != kTiledMapAssetType) {
       return fail(e.uuid, "unknown asset type \"" + e.type + "\"");
     }
   }
-  // Phase 2: textures. Phase 3: sprite frames. Phase 4: materials.
-  for (const char* phase : {"cc.Texture2D", "cc.SpriteFrame", "cc.Material"}) {
+  // Phase 2: textures. Phase 3: sprite frames. Phase 4: materials and tile maps.
+  for (std::string_view phase : {"cc.Texture2D", "cc.SpriteFrame", "cc.Material", kTiledMapAssetType.data()}) {
     for (const PackEntry& e : b->entries) {
       if (e.type != phase) continue;
       const ObjectReader data = entry_reader(e);
-      if (e.type == "cc.Texture2D") {
+      if (e.type == kTiledMapAssetType) {
+        auto images = tiled_map_images(data, lookup);
+        if (!images) {
+          cleanup();
+          return images.error();  // its path names the bundle and the asset already
+        }
+        const NativeFile& n = *b->native(e.uuid);
+        std::shared_ptr<TiledMapAsset> map;
+        if (auto bad = b->failed_natives.find(e.uuid); bad != b->failed_natives.end()) {
+          map = std::make_shared<TiledMapAsset>(e.name, n.file + ": " + bad->second);
+        } else {
+          auto text = b->texts.find(e.uuid);
+          if (text == b->texts.end()) return fail(e.uuid, "its file \"" + n.file + "\" did not arrive");
+          map = read_tiled_map_asset(e.name, std::move(text->second), n.file, std::move(*images));
+        }
+        if (!map->map()) {
+          std::string why = map->error();
+          if (why.ends_with('.')) why.pop_back();
+          notices_.push_back(b->where() + ": " + why + kNotDrawn);
+        }
+        made[e.uuid] = std::move(map);
+      } else if (e.type == "cc.Texture2D") {
         auto image_id = asset_ref_of(data, "image");
         if (!image_id) return fail(e.uuid, image_id.message());
         auto image = std::dynamic_pointer_cast<const ImageAsset>(lookup(*image_id));

@@ -23,7 +23,9 @@
 //          drawn as the built-in white texture")
 //   font   missing or not a font: its text is drawn with the default face
 //   effect a source that does not parse: kept without an effect; a material on it is refused
-// Text files (the tile map) and everything in the pack itself stay errors.
+//   map    a tile map's file missing or refused by the TMX reader: the map is not drawn
+//          (tiled_map_asset.h)
+// A plain text file that does not arrive, and everything in the pack itself, stay errors.
 //
 // The pack file, our own format:
 //   {"format": "orvanta.pack", "version": 1, "bundle": "main", "assets": [
@@ -39,6 +41,8 @@
 //       "data": {"texture": {"__uuid__": "<image>@6c48a"}, "rect": [0, 0, 512, 512], "originalSize": [512, 512]}},
 //      {"uuid": "...", "type": "cc.TTFFont", "name": "smilesans_mini", "data": {"family": "smilesans_mini"}},
 //      {"uuid": "...", "type": "cc.TextAsset", "name": "...", "data": {}},
+//      {"uuid": "...", "type": "cc.TiledMapAsset", "name": "map",
+//       "data": {"images": [{"source": "barriers.png", "frame": {"__uuid__": "<image>@f9941"}}]}},
 //      {"uuid": "...", "type": "cc.SceneAsset", "name": "Scene_Orvanta", "data": {<scene format>}}]}
 // A material may name effects and textures of bundles loaded before it.
 #pragma once
@@ -77,7 +81,8 @@ class AssetLibrary final : public engine::AssetResolver {
   Status add_font(std::string_view bundle, std::string_view uuid, std::string family);
   Status add_text(std::string_view bundle, std::string_view uuid, std::string text);
   // The platform could not fetch or decode native file `uuid`; `reason` says why ("the image
-  // cannot be decoded"). An image or a font is done without (a notice); a text file is an error.
+  // cannot be decoded"). An image, a font or a tile map is done without (a notice); plain text
+  // makes finish_bundle() fail.
   Status add_native_failure(std::string_view bundle, std::string_view uuid, std::string_view reason);
   Status finish_bundle(std::string_view bundle);
 

@@ -2,7 +2,8 @@
 // material, "main" with an image (texture and sprite frame), a font, a material on internal's
 // effect and a scene whose component names a sprite frame. Covers the load steps, resolution
 // of scene references, incomplete bundles, classes that a bundle makes known, and the damaged
-// files a bundle does without (an image, a font, an effect) with the notices that name them.
+// files a bundle does without (an image, a font, an effect, a tile map) with the notices that
+// name them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "engine/core/scene_test_classes.h"
 #include "engine/loader/asset_library.h"
 #include "engine/loader/bundle_classes.h"
+#include "engine/loader/tiled_map_asset.h"
 #include "engine/ui/ui_classes.h"
 
 namespace orvanta::loader {
@@ -285,6 +287,86 @@ TEST_F(AssetLibraryTest, ADamagedEffectIsKeptWithoutItsEffect) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->effect(), nullptr);
   EXPECT_EQ("bundle main: asset \"66666666-6666-4666-8666-666666666666\": " + effect->error(), notices[0]);
+}
+
+// A tile map in main, its one tileset drawn from the wall's frame (2 × 1 pixels): read when the
+// bundle finishes, or, when its file is missing or damaged, kept without a map and named.
+TEST_F(AssetLibraryTest, ATileMapIsReadWithItsFramesOrDoneWithoutAndNamed) {
+  const std::string id = "77777777-7777-4777-8777-777777777777";
+  const std::string file = "native/77/" + id + "/m.tmx";
+  auto map_text = [](const std::string& image, const std::string& cells) {
+    return "<map version=\"1.0\" orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"1\" tileheight=\"1\">\n"
+           "<tileset firstgid=\"1\" name=\"wall\" tilewidth=\"1\" tileheight=\"1\" tilecount=\"2\" columns=\"2\">" +
+           image + "</tileset>\n<layer name=\"ground\" width=\"2\" height=\"1\">\n<data encoding=\"csv\">" + cells +
+           "</data></layer>\n</map>\n";
+  };
+  const std::string wall = "<image source=\"wall.png\" width=\"2\" height=\"1\"/>";
+  auto config = b.main_config;
+  config["uuids"].push_back(id);
+  config["native"].push_back({{"uuid", id}, {"file", file}});
+  auto pack = b.main_pack;
+  pack["assets"].push_back({{"uuid", id}, {"type", "cc.TiledMapAsset"}, {"name", "map"},
+                            {"data", {{"images", {{{"source", "wall.png"}, {"frame", loader::ref(kImage + "@f9941")}}}}}}});
+  // Bundle internal loaded, then main's configuration, pack, image and font: all but the map.
+  auto start_main = [&](const ordered_json& main_pack) {
+    owned = std::make_unique<AssetLibrary>(nullptr);
+    ASSERT_EQ(load("internal", b.internal_config, b.internal_pack), "");
+    ASSERT_TRUE(owned->add_bundle("main", config.dump()).ok());
+    ASSERT_TRUE(owned->add_pack("main", main_pack.dump()).ok());
+    ASSERT_TRUE(owned->add_image("main", kImage, 2, 2, std::vector<std::uint8_t>(16, 200)).ok());
+    ASSERT_TRUE(owned->add_font("main", kFont, "smilesans_mini").ok());
+  };
+  const std::string where = "bundle main: " + file;
+  const std::string not_drawn = "; the tile map is not drawn";
+  const struct {
+    std::string name;
+    std::string text;    // delivered, unless `failure` is set
+    std::string failure;  // the platform's reason for not delivering it
+    std::string notice;   // "": none, the map is read
+  } cases[] = {
+      {"sound", map_text(wall, "1,2"), "", ""},
+      {"missing", "", "HTTP 404", where + ": HTTP 404" + not_drawn},
+      {"cells cut short", map_text(wall, "1"), "",
+       where + ":4: layer 'ground': the data holds 1 cells; the layer has 2 (2 × 1)" + not_drawn},
+      {"an image the pack does not bind", map_text("<image source=\"rocks.png\" width=\"2\" height=\"1\"/>", "1,2"), "",
+       where + ": tileset 'wall': image 'rocks.png' is bound to no sprite frame" + not_drawn},
+      {"an image of another size", map_text("<image source=\"wall.png\" width=\"4\" height=\"1\"/>", "1,2"), "",
+       where + ": tileset 'wall': image 'wall.png' is 4 × 1 in the map, its frame 2 × 1" + not_drawn},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_main(pack);
+    ASSERT_TRUE((c.failure.empty() ? owned->add_text("main", id, c.text) : owned->add_native_failure("main", id, c.failure)).ok());
+    Status finished = owned->finish_bundle("main");
+    ASSERT_TRUE(finished.ok()) << finished.message();
+    EXPECT_EQ(owned->take_notices(), c.notice.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.notice});
+    auto map = owned->find_as<TiledMapAsset>(id);
+    ASSERT_NE(map, nullptr);
+    if (c.notice.empty()) {
+      ASSERT_NE(map->map(), nullptr);
+      EXPECT_EQ(map->map()->tilesets.at(0).name, "wall");
+      EXPECT_EQ(map->frame_for("wall.png"), owned->find_as<SpriteFrameAsset>(kImage + "@f9941").get());
+      EXPECT_EQ(map->text(), c.text);
+    } else {
+      EXPECT_EQ(map->map(), nullptr);
+      EXPECT_EQ("bundle main: " + map->error() + not_drawn, c.notice);
+    }
+  }
+
+  // What the pack itself gets wrong stays an error of the bundle, as with every other asset; so
+  // does a plain text file that does not arrive.
+  auto unbound = pack;
+  unbound["assets"].back()["data"]["images"][0]["frame"] = loader::ref(kImage + "@6c48a");
+  start_main(unbound);
+  ASSERT_TRUE(owned->add_text("main", id, map_text(wall, "1,2")).ok());
+  EXPECT_EQ(owned->finish_bundle("main").message(), "bundle main: asset \"" + id + "\": images[0].frame: \"" + kImage +
+                                                        "@6c48a\" is not a loaded cc.SpriteFrame");
+
+  auto text_pack = b.main_pack;
+  text_pack["assets"].push_back({{"uuid", id}, {"type", "cc.TextAsset"}, {"name", "notes"}, {"data", ordered_json::object()}});
+  start_main(text_pack);
+  ASSERT_TRUE(owned->add_native_failure("main", id, "HTTP 404").ok());
+  EXPECT_EQ(owned->finish_bundle("main").message(), where + ": HTTP 404");
 }
 
 TEST_F(AssetLibraryTest, ANativeFailureOutsideTheConfigurationIsAnError) {

@@ -7,7 +7,8 @@
 //   cc.Texture2D     "<image uuid>@6c48a": the image on the GPU, with its wrap and filter
 //   cc.SpriteFrame   "<image uuid>@f9941": a rectangle of a texture, with its uv corners
 //   cc.TTFFont       a TrueType font, known to the platform's text rasteriser by its family
-//   cc.TextAsset     a text file (the tile map's XML)
+//   cc.TextAsset     a text file
+//   cc.TiledMapAsset a TMX tile map with the frames of its images (tiled_map_asset.h)
 //   cc.SceneAsset    a scene in the scene format, read when it is launched
 //
 // Three kinds may stand in for a file that was missing or damaged, so that the scene runs

@@ -1,5 +1,5 @@
-// Renderer2D: the base of the components that draw 2D content (sprites, labels, and later tiled
-// layers and skeletons). Each frame the SceneRenderer (scene_renderer.h) walks the active tree in
+// Renderer2D: the base of the components that draw 2D content (sprites, labels, tiled layers,
+// and later skeletons). Each frame the SceneRenderer (scene_renderer.h) walks the active tree in
 // order, a node before its children, and asks every enabled renderer to collect() its triangles
 // into the frame's draw list: one DrawItem2D per renderer, on its node's layer, in world space
 // (positions through the node's world matrix on the CPU, so items batch and the light receiver
@@ -17,12 +17,14 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/core/class_registry.h"
 #include "engine/core/component.h"
 #include "engine/core/value_types.h"
 #include "engine/render/batch2d.h"
+#include "engine/render/camera.h"
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "common/result.h"
@@ -34,12 +36,14 @@ class TextRasterizer;
 class UITransform;
 
 // What collect() gets: the device (for textures a renderer makes itself), the frame's draw list,
-// the shared default material and the platform's text rasteriser (null where there is none).
+// the shared default material, the platform's text rasteriser (null where there is none) and
+// the frame's cameras (every camera of the scene, collected before any renderer).
 struct RenderContext2D {
   render::Device& device;
   render::DrawList2D& items;
   render::MaterialInstance& default_material;
   TextRasterizer* text = nullptr;
+  std::span<const render::CameraView> cameras;
 };
 
 class Renderer2D : public Component {

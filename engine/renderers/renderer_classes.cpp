@@ -3,6 +3,8 @@
 #include "engine/renderers/camera.h"
 #include "engine/renderers/label.h"
 #include "engine/renderers/sprite.h"
+#include "engine/renderers/tiled_layer.h"
+#include "engine/renderers/tiled_map.h"
 
 namespace orvanta::engine {
 
@@ -10,6 +12,9 @@ void register_renderer_classes(ClassRegistry& classes) {
   Camera::register_class(classes);
   Sprite::register_class(classes);
   Label::register_class(classes);
+  TiledMap::register_class(classes);
+  TiledLayer::register_class(classes);
+  TiledObjectGroup::register_class(classes);
 }
 
 }  // namespace orvanta::engine

@@ -1,6 +1,7 @@
 // The stored form of cc.Camera, cc.Sprite and cc.Label: a scene written the way the
 // demonstration's scene stores them loads into the components' values, behaves as stored once it
-// runs (RAW takes the frame's size), writes back the same, and refuses the modes we do not draw.
+// runs (RAW takes the frame's size), writes back the same, and refuses the modes we do not draw;
+// and the stored fields of the tile map's classes.
 #include "engine/renderers/renderer_classes.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,27 @@ class RendererClasses : public ::testing::Test {
   ClassRegistry classes_;
   Assets assets_;
 };
+
+// The tile map's classes store what the scene stores of them, in that order: the map its asset
+// and switches (culling on unless stored off), a layer the fields of every renderer, an object
+// group nothing (its content comes from the map).
+TEST_F(RendererClasses, TheTileMapClassesStoreTheirFieldsInOrder) {
+  const struct {
+    const char* class_id;
+    std::vector<std::string> fields;
+  } expected[] = {{"cc.TiledMap", {"_tmxFile", "_enableCulling", "cleanupImageCache"}},
+                  {"cc.TiledLayer", {"_customMaterial", "_color"}},
+                  {"cc.TiledObjectGroup", {}}};
+  for (const auto& e : expected) {
+    const ClassInfo* info = classes_.find(e.class_id);
+    ASSERT_NE(info, nullptr) << e.class_id;
+    std::vector<std::string> names;
+    for (const FieldInfo& f : info->fields) names.push_back(f.name);
+    EXPECT_EQ(names, e.fields) << e.class_id;
+  }
+  EXPECT_EQ(std::get<bool>(classes_.find("cc.TiledMap")->field("_enableCulling")->default_value), true);
+  EXPECT_EQ(classes_.find("cc.TiledMap")->field("_tmxFile")->target_type, "cc.TiledMapAsset");
+}
 
 TEST_F(RendererClasses, StoredValuesLoadIntoTheComponents) {
   auto scene = load(kScene);

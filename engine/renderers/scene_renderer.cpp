@@ -38,19 +38,23 @@ void SceneRenderer::note(const Status& status) {
   if (sink_ && reported_.insert(status.message()).second) sink_(status.error());
 }
 
-void SceneRenderer::collect(Node& node, const View* view) {
+void SceneRenderer::collect_cameras(Node& node, const View* view) {
   if (!node.active_in_hierarchy()) return;
-  RenderContext2D ctx{device_, items_, *default_material_, text_};
+  for (Component* c : node.components())
+    if (auto* camera = dynamic_cast<Camera*>(c); camera && c->enabled_in_hierarchy())
+      cameras_.push_back(camera->view(view ? &view->fit() : nullptr));
+  for (Node* child : node.children()) collect_cameras(*child, view);
+}
+
+void SceneRenderer::collect(Node& node) {
+  if (!node.active_in_hierarchy()) return;
+  RenderContext2D ctx{device_, items_, *default_material_, text_, cameras_};
   for (Component* c : node.components()) {
     if (!c->enabled_in_hierarchy()) continue;
-    if (auto* camera = dynamic_cast<Camera*>(c)) {
-      cameras_.push_back(camera->view(view ? &view->fit() : nullptr));
-    } else if (auto* renderer = dynamic_cast<Renderer2D*>(c)) {
-      note(renderer->collect(ctx));
-    }
+    if (auto* renderer = dynamic_cast<Renderer2D*>(c)) note(renderer->collect(ctx));
     if (auto* participant = dynamic_cast<RenderParticipant*>(c)) participant->collect_meshes(meshes_);
   }
-  for (Node* child : node.children()) collect(*child, view);
+  for (Node* child : node.children()) collect(*child);
 }
 
 void SceneRenderer::prepare(Node& node) {
@@ -68,7 +72,9 @@ Status SceneRenderer::render(Node& root, const View* view) {
   cameras_.clear();
   meshes_.clear();
   prepare(root);
-  collect(root, view);
+  // Cameras first: a renderer that culls needs to know what they see.
+  collect_cameras(root, view);
+  collect(root);
   for (const Source& s : sources_) s.run(meshes_);
   note(pipeline_.render({cameras_, &items_, meshes_}));
   last_status_ = frame_status_;

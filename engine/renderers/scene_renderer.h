@@ -1,7 +1,8 @@
 // SceneRenderer: draws a scene each frame. It walks the active tree in order (a node before its
 // children, components in their order) and collects
-//   - the render::CameraView of every enabled Camera (camera.h), and
+//   - the render::CameraView of every enabled Camera (camera.h), all of them first, and
 //   - the item of every enabled Renderer2D (renderer_2d.h) of an active node, in that walk order,
+//     each renderer seeing the frame's cameras (RenderContext2D),
 // adds the mesh objects of its mesh sources, and hands the frame to a RenderPipeline, which draws
 // the cameras in ascending priority, each with the items and meshes on its layers. Every active
 // renderer of the scene is drawn; no render root is needed.
@@ -83,7 +84,8 @@ class SceneRenderer {
  private:
   SceneRenderer(render::Device& device, TextRasterizer* text);
   void prepare(Node& node);
-  void collect(Node& node, const View* view);
+  void collect_cameras(Node& node, const View* view);
+  void collect(Node& node);
   void note(const Status& status);
 
   render::Device& device_;

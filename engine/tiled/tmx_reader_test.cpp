@@ -69,6 +69,17 @@ TEST(TmxReader, ReadsTheSameCellsInEveryEncoding) {
   }
 }
 
+// One value and no comma is a whole csv layer of one cell, as a trailing comma is no cell.
+TEST(TmxReader, ReadsAOneCellCsvLayer) {
+  const std::string map_open = R"(<map version="1.0" orientation="orthogonal" width="1" height="1" tilewidth="8" tileheight="8">)";
+  for (const std::string data : {"5", " 5\n", "5,", "\n5,\n"}) {
+    const std::string body = "<layer name=\"one\" width=\"1\" height=\"1\"><data encoding=\"csv\">" + data + "</data></layer>\n";
+    auto map = read(tmx(body, map_open));
+    ASSERT_TRUE(map.ok()) << "'" << data << "': " << map.message();
+    EXPECT_EQ(tile_layer(*map, 0).cells, std::vector<std::uint32_t>{5}) << "'" << data << "'";
+  }
+}
+
 TEST(TmxReader, ReadsTheMapsOwnAttributesAndEveryRenderOrder) {
   const std::vector<std::pair<std::string, RenderOrder>> orders = {
       {"right-down", RenderOrder::RightDown}, {"right-up", RenderOrder::RightUp},

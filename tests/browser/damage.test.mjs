@@ -1,10 +1,10 @@
 // One damaged file at a time (the settings, main's config.json, its pack, the scene in it, the
-// ground's image, the receiver effect, the titles' font), served through page.route in place of
-// the one the catalogue holds: the console error and the page's own notice both name the file.
-// Where the scene can do without the file it runs — a damaged image drawn as the white texture,
-// a font replaced by the default face, a receiver effect that does not compile or parse leaving
-// its receivers unlit — else the start stops, with the reason on the page: never a blank window
-// without a word.
+// ground's image, the receiver effect, the titles' font, the tile map), served through page.route
+// in place of the one the catalogue holds: the console error and the page's own notice both name
+// the file. Where the scene can do without the file it runs — a damaged image drawn as the white
+// texture, a font replaced by the default face, a receiver effect that does not compile or parse
+// leaving its receivers unlit, a tile map left out — else the start stops, with the reason on the
+// page: never a blank window without a word.
 // Screenshots are kept under build/browser-tests/.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,6 +17,7 @@ import { colouredPixels, near, readImage, standOutBox } from './screenshots.mjs'
 const PACK = '**/assets/main/import/0f/0fef9909a.json';
 const GROUND = 'native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png';  // the stones under area 0
 const FONT = 'native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf';  // the titles
+const MAP = 'native/01/01aac2c0-9bee-41cf-98e7-fc4dec1be361/map.tmx';  // area 4's tile map
 const PAGE_BACKGROUND = [51, 51, 51];
 const AMBIENT = 102;  // 0.4 × white: a white receiver where no light reaches
 // Where area 0's coloured lights fall on the stones (the yellow note at the bottom right and the
@@ -154,6 +155,18 @@ const cases = [
       assert.ok(green > 1000, `the title is drawn: ${green} green pixels`);
     },
   },
+  {
+    kind: 'tile map',
+    route: truncated(`**/assets/main/${MAP}`),
+    runs: true,
+    error: `bundle main: ${MAP}:`,
+    // The reader says where the map breaks off, and what follows; area 0 is drawn as ever.
+    check(shot, page, errors) {
+      const line = errors.find((e) => e.includes(`bundle main: ${MAP}:`));
+      assert.match(line, /map\.tmx:\d+: .+; the tile map is not drawn$/, line);
+      assert.ok(colouredPixels(shot, LIGHTS) > 5000, 'the coloured lights of area 0 are drawn');
+    },
+  },
 ];
 
 let server;
@@ -197,7 +210,7 @@ for (const c of cases) {
       const png = await page.screenshot();
       writeFileSync(join(buildDir, `damaged-${c.kind}.png`), png);
       const shot = readImage(png);
-      if (c.runs) await c.check(shot, page);
+      if (c.runs) await c.check(shot, page, errors);
       else assert.equal(standOutBox(shot, PAGE_BACKGROUND, 2), null, 'nothing else on the page');
     } finally {
       await page.close();

@@ -1,5 +1,6 @@
-// The lit scene in the browser: the page's engine draws areas 5 (point lights and shadows) and 7
-// (two lights whose layer masks reach one gecko each) as the native engine does. The game camera
+// The lit scene in the browser: the page's engine draws areas 4 (the tile map's lit layers), 5
+// (point lights and shadows) and 7 (two lights whose layer masks reach one gecko each) as the
+// native engine does. The game camera
 // is moved there by editing the stored scene on its way to the page, since the view changes only
 // through the on-screen controls, which are left out (UI2D inactive) as in the native images, and
 // the moving obstacles and lights are held still.
@@ -29,7 +30,30 @@ function greenPixels(shot, { x0, x1, y0, y1 }) {
 // Below the titles and notes, whose glyphs the page's text rasteriser draws its own way.
 const BELOW_TEXT = { y0: 280, y1: 900 };
 
+// The mean of r, g and b over a box.
+function meanColour(shot, { x0, x1, y0, y1 }) {
+  const sum = [0, 0, 0];
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) shot.at(x, y).slice(0, 3).forEach((v, c) => { sum[c] += v; });
+  }
+  return sum.map((v) => v / ((x1 - x0) * (y1 - y0)));
+}
+
 const cases = [
+  {
+    name: 'area 4 lights its tile map as the native engine does: both layers under the area\'s lights',
+    centre: [1426.063, 3048.394],
+    check(shot) {
+      const difference = meanDifferenceIn(shot, golden('area4'), BELOW_TEXT);
+      assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
+      // Beside the orange point light (its centre at 396, 454) the floor and the barrier tiles take
+      // its colour; far from both lights (the bottom left) only the ambient term lights them.
+      const lit = meanColour(shot, { x0: 330, x1: 460, y0: 390, y1: 520 });
+      const dark = meanColour(shot, { x0: 150, x1: 300, y0: 800, y1: 880 });
+      assert.ok(lit[0] > lit[1] && lit[1] > lit[2], `orange under the light: ${lit.map((v) => v.toFixed(0))}`);
+      assert.ok(lit[0] > 2 * dark[0], `lit ${lit[0].toFixed(0)} against ${dark[0].toFixed(0)} far away`);
+    },
+  },
   {
     name: 'area 5 shows the shadows of its obstacles as the native engine draws them',
     centre: [1420.857, 2034.392],

@@ -41,8 +41,10 @@ bool have_front_end() { return std::filesystem::exists(std::string(ORVANTA_WEB_M
 const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE;
 
 // Area 0 (three overlapping coloured point lights under the unlit title, shadowed by four boxes),
-// area 5 (a point light and a sector light among obstacles) and area 7 (two lights whose layer
-// masks reach one gecko each), as the native engine draws them after three frames.
+// area 4 (the tile map's floor and barrier layers lit by a point light and a custom polygon, the
+// barrier with its normal map), area 5 (a point light and a sector light among obstacles) and
+// area 7 (two lights whose layer masks reach one gecko each), as the native engine draws them
+// after three frames.
 // Area 5 also with the shadow switch off: its obstacles then block nothing. The on-screen controls
 // are left out and the moving obstacles and lights held still: the images are of the lit world
 // as the scene stores it.
@@ -76,8 +78,8 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden,
-                         ::testing::Values(GoldenCase{0, true}, GoldenCase{5, true}, GoldenCase{5, false},
-                                           GoldenCase{7, true}),
+                         ::testing::Values(GoldenCase{0, true}, GoldenCase{4, true}, GoldenCase{5, true},
+                                           GoldenCase{5, false}, GoldenCase{7, true}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                            return "Area" + std::to_string(info.param.area) + (info.param.shadows ? "" : "NoShadows");
                          });
@@ -178,10 +180,10 @@ TEST(FrameTool, ABrokenBuiltInShaderStopsTheStartUp) {
   fs::remove_all(copy);
 }
 
-// The ground's image and the titles' font cut in half, as the page meets them: area 0 is still
-// drawn, the ground white (the ambient term alone, flat, away from the lights), and standard error
-// names each file with what is drawn instead.
-TEST(FrameTool, ADamagedImageAndFontAreDrawnWithout) {
+// The ground's image, the titles' font and the tile map cut in half, as the page meets them: area
+// 0 is still drawn, the ground white (the ambient term alone, flat, away from the lights), and
+// standard error names each file with what is drawn instead.
+TEST(FrameTool, ADamagedImageFontAndMapAreDrawnWithout) {
   if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
   namespace fs = std::filesystem;
   const fs::path copy = fs::path(ORVANTA_FRAME_OUTPUT_DIR) / "damaged-natives";
@@ -190,7 +192,8 @@ TEST(FrameTool, ADamagedImageAndFontAreDrawnWithout) {
   fs::copy(ORVANTA_WEB_MOBILE, copy, fs::copy_options::recursive);
   const std::string image = "native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png";
   const std::string font = "native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf";
-  for (const std::string& file : {image, font}) {
+  const std::string map = "native/01/01aac2c0-9bee-41cf-98e7-fc4dec1be361/map.tmx";
+  for (const std::string& file : {image, font, map}) {
     const fs::path path = copy / "assets" / "main" / file;
     ASSERT_TRUE(fs::exists(path)) << path;
     fs::resize_file(path, fs::file_size(path) / 2);
@@ -207,6 +210,12 @@ TEST(FrameTool, ADamagedImageAndFontAreDrawnWithout) {
                             "drawn with the default face\n"),
             std::string::npos)
       << run.output;
+  // The map breaks off inside an element: the reader names the line, and the map is left out.
+  const std::size_t map_line = run.output.find("orvanta: bundle main: " + map + ":");
+  ASSERT_NE(map_line, std::string::npos) << run.output;
+  const std::string line = run.output.substr(map_line, run.output.find('\n', map_line) - map_line);
+  EXPECT_NE(line.find(": not well-formed XML ("), std::string::npos) << line;
+  EXPECT_TRUE(line.ends_with("; the tile map is not drawn")) << line;
 
   auto frame = orvanta::platform::load_image(out);
   ASSERT_TRUE(frame.ok()) << frame.message();

@@ -11,7 +11,8 @@
 //   assets/<bundle>/config.json                   the bundle's configuration (engine/loader/bundle_config.h)
 //   assets/<bundle>/index.js                      the bundle's script: makes its classes known
 //   assets/<bundle>/import/<xx>/<pack id>.json    the one pack file (engine/loader/asset_library.h)
-//   assets/<bundle>/native/<xx>/<uuid>.<ext>      images, fonts and maps, unchanged
+//   assets/<bundle>/native/<xx>/<uuid>.<ext>      images, fonts and tile maps, unchanged (fonts and
+//                                                  maps as <uuid>/<their file name>)
 //   src/effect.bin                                the built-in assets' roles (engine/loader/effect_settings.h)
 //   src/settings.json                             the template with engine.builtinAssets and the logo
 // A missing or malformed source stops the packer with "pack: <file>: <problem>" and status 1.
@@ -166,7 +167,24 @@ function checkScene(scene, file, refs) {
 
 // ---- bundles ------------------------------------------------------------------------------
 
-const TYPES = ['cc.EffectAsset', 'cc.Material', 'cc.ImageAsset', 'cc.TTFFont', 'cc.SceneAsset'];
+// A tile map (TMX): the images its tilesets name, each with its size when the map gives one.
+// Tilesets in files of their own are not packed, so a map that names one is refused here.
+function tmxImages(text, file) {
+  if (!/^\s*(<\?xml[^>]*\?>\s*)?<map\b/.test(text)) fail(file, 'not a TMX map (no <map> element first)');
+  const attribute = (element, name) => new RegExp(`\\s${name}\\s*=\\s*"([^"]*)"`).exec(element)?.[1];
+  for (const tileset of text.match(/<tileset\b[^>]*>/g) ?? []) {
+    const source = attribute(tileset, 'source');
+    if (source !== undefined) fail(file, `the tileset file "${source}" is not packed: embed the tileset in the map`);
+  }
+  return (text.match(/<image\b[^>]*>/g) ?? []).map((element) => {
+    const source = attribute(element, 'source');
+    if (!source) fail(file, `an <image> without a source: ${element}`);
+    const size = ['width', 'height'].map((k) => (attribute(element, k) === undefined ? undefined : Number(attribute(element, k))));
+    return { source, width: size[0], height: size[1] };
+  });
+}
+
+const TYPES = ['cc.EffectAsset', 'cc.Material', 'cc.ImageAsset', 'cc.TTFFont', 'cc.SceneAsset', 'cc.TiledMapAsset'];
 
 function readManifest(root, bundle) {
   const file = `tools/pack/bundles/${bundle}.json`;
@@ -207,6 +225,9 @@ function readManifest(root, bundle) {
         if (a.frames.findIndex((g) => g.id === f.id || g.name === f.name) !== j) throw new PackError(`pack: ${fat}: its name or id is used twice`);
       });
     }
+    if (a.type === 'cc.TiledMapAsset' && (!isObject(a.images) || !Object.values(a.images).every((f) => typeof f === 'string' && f))) {
+      throw new PackError(`pack: ${at}: a tile map needs "images": {image path in the map: sprite frame name}`);
+    }
     if (a.type === 'cc.SceneAsset' && (typeof a.url !== 'string' || typeof a.path !== 'string')) {
       throw new PackError(`pack: ${at}: a scene needs its "url" and "path"`);
     }
@@ -244,8 +265,10 @@ function buildBundle(root, manifest, known) {
     files.set(`assets/${bundle}/${file}`, bytes);
   };
 
-  // Effects first: materials name them.
-  const order = (a) => (a.type === 'cc.EffectAsset' ? 0 : a.type === 'cc.Material' ? 2 : 1);
+  // Sprite frames by name (an image's own, or a named frame of an atlas), for the tile maps.
+  const frames = new Map();
+  // Effects first: materials name them; tile maps last: they name the images' frames.
+  const order = (a) => ({ 'cc.EffectAsset': 0, 'cc.Material': 2, 'cc.TiledMapAsset': 3 })[a.type] ?? 1;
   for (const a of [...manifest.assets].sort((x, y) => order(x) - order(y))) {
     const prefix = a.uuid.slice(0, 2);
     if (a.type === 'cc.EffectAsset') {
@@ -294,12 +317,34 @@ function buildBundle(root, manifest, known) {
           fail(a.source, `the frame "${f.name}" [${f.rect.join(', ')}] reaches beyond the ${image.width} × ${image.height} image`);
         }
         add(`${a.uuid}@${f.id}`, 'cc.SpriteFrame', f.name, { texture: ref(`${a.uuid}@${TEXTURE}`), rect: f.rect, originalSize: [w, h] });
+        frames.set(f.name, { uuid: `${a.uuid}@${f.id}`, width: w, height: h });
       }
+      if (!frames.has(a.name)) frames.set(a.name, { uuid: `${a.uuid}@${SPRITE_FRAME}`, width: image.width, height: image.height });
       native(a.uuid, `native/${prefix}/${a.uuid}.png`, bytes);
     } else if (a.type === 'cc.TTFFont') {
       const bytes = readSource(root, a.source);
       checkFont(bytes, a.source);
       add(a.uuid, a.type, a.name, { family: a.name });
+      native(a.uuid, `native/${prefix}/${a.uuid}/${basename(a.source)}`, bytes);
+    } else if (a.type === 'cc.TiledMapAsset') {
+      const bytes = readSource(root, a.source);
+      const named = tmxImages(bytes.toString('utf8'), a.source);
+      const images = [];
+      for (const { source, width, height } of named) {
+        if (images.some((i) => i.source === source)) continue;
+        const name = a.images[source];
+        if (name === undefined) fail(a.source, `the image "${source}" is bound to no sprite frame in "images"`);
+        const frame = frames.get(name);
+        if (!frame) fail(a.source, `the image "${source}" is bound to "${name}", which is no sprite frame of bundle ${bundle}`);
+        if ((width !== undefined && width !== frame.width) || (height !== undefined && height !== frame.height)) {
+          fail(a.source, `the image "${source}" is ${width} × ${height} in the map, its frame "${name}" ${frame.width} × ${frame.height}`);
+        }
+        images.push({ source, frame: ref(frame.uuid) });
+      }
+      for (const source of Object.keys(a.images)) {
+        if (!named.some((i) => i.source === source)) fail(a.source, `"images" binds "${source}", which the map does not name`);
+      }
+      add(a.uuid, a.type, a.name, { images });
       native(a.uuid, `native/${prefix}/${a.uuid}/${basename(a.source)}`, bytes);
     } else if (a.type === 'cc.SceneAsset') {
       const scene = parseJson(readSource(root, a.source, 'utf8'), a.source);

@@ -38,6 +38,13 @@ test('the packed bundles agree with their configurations and the settings', () =
   assert.equal(natives['9e0fe208-62fb-4670-84e4-a2777b82d03d'], 'native/9e/9e0fe208-62fb-4670-84e4-a2777b82d03d.png');
   assert.equal(natives['b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc'], 'native/b7/b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc.png');
   assert.equal(natives['b1c59c78-7d40-4fae-ad60-e71d23e89bee'], 'native/b1/b1c59c78-7d40-4fae-ad60-e71d23e89bee/smilesans_mini.ttf');
+  // The tile map keeps its file name; its tilesets' images are bound to the frames of their images.
+  assert.equal(natives['01aac2c0-9bee-41cf-98e7-fc4dec1be361'], 'native/01/01aac2c0-9bee-41cf-98e7-fc4dec1be361/map.tmx');
+  const map = json(files, 'assets/main/import/0f/0fef9909a.json').assets.find((a) => a.type === 'cc.TiledMapAsset');
+  assert.deepEqual(map.data.images, [
+    { source: 'barriers.png', frame: { __uuid__: 'd408ec09-9a13-4f4b-b42e-39ed9d281878@f9941' } },
+    { source: 'ground.png', frame: { __uuid__: '7737b724-2fb1-49d7-8cc4-332fb8e4dc9e@f9941' } },
+  ]);
   assert.deepEqual(
     files.get('assets/main/native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png'),
     readFileSync(join(root, 'assets/Orvanta-samples/content/wall7_resized.png')),
@@ -75,6 +82,7 @@ function brokenCopy(change) {
 }
 
 const SCENE = 'assets/Orvanta-samples/Scene_Orvanta.scene';
+const MAP = 'assets/Orvanta-samples/content/map.tmx';
 const edit = (file, fn) => (dir) => writeFileSync(join(dir, file), fn(readFileSync(join(dir, file), 'utf8')));
 const remove = (file) => (dir) => rmSync(join(dir, file));
 
@@ -121,6 +129,26 @@ const cases = [
   [
     edit('tools/pack/bundles/main.json', (t) => t.replace('"id": "7f3d2"', '"id": "8c0a4"')),
     'pack: tools/pack/bundles/main.json: assets[10]: frames[2]: its name or id is used twice',
+  ],
+  [
+    edit('tools/pack/bundles/main.json', (t) => t.replace('"images": {"barriers.png": "barriers", "ground.png": "ground"}', '"images": {"barriers.png": "barriers"}')),
+    `pack: ${MAP}: the image "ground.png" is bound to no sprite frame in "images"`,
+  ],
+  [
+    edit('tools/pack/bundles/main.json', (t) => t.replace('"ground.png": "ground"}', '"ground.png": "barriers"}')),
+    `pack: ${MAP}: the image "ground.png" is 32 × 32 in the map, its frame "barriers" 192 × 192`,
+  ],
+  [
+    edit('tools/pack/bundles/main.json', (t) => t.replace('"ground.png": "ground"}', '"ground.png": "ground", "rocks.png": "ground"}')),
+    `pack: ${MAP}: "images" binds "rocks.png", which the map does not name`,
+  ],
+  [
+    edit(MAP, (t) => t.replace('<image source="ground.png"', '<image source="grounds.png"')),
+    `pack: ${MAP}: the image "grounds.png" is bound to no sprite frame in "images"`,
+  ],
+  [
+    edit(MAP, (t) => t.replace('<tileset firstgid="37" name="ground"', '<tileset firstgid="37" source="ground.tsx"/><tileset name="ground"')),
+    `pack: ${MAP}: the tileset file "ground.tsx" is not packed: embed the tileset in the map`,
   ],
 ];
 

@@ -103,8 +103,8 @@ Status NativeEngine::Impl::load_bundle(const fs::path& web_mobile, const std::st
 
   for (const loader::NativeFile& native : plan.natives) {
     const fs::path file = base / native.file;
-    const std::string what = "bundle " + name + ": " + native.file;
-    // An image or a font that cannot be read is the loader's to do without (it tells stderr).
+    // An image, a font or a tile map that cannot be read is the loader's to do without (it tells
+    // stderr).
     switch (native.kind) {
       case loader::NativeKind::Image: {
         auto image = load_image(file.string(), /*flip_for_gl=*/true);
@@ -125,8 +125,9 @@ Status NativeEngine::Impl::load_bundle(const fs::path& web_mobile, const std::st
       }
       case loader::NativeKind::Text: {
         auto body = read_text(file);
-        if (!body) return Error{what + ": " + body.message()};
-        if (Status s = host->add_text(name, native.uuid, std::move(*body)); !s) return s;
+        Status s = body ? host->add_text(name, native.uuid, std::move(*body))
+                        : host->add_native_failure(name, native.uuid, body.message());
+        if (!s) return s;
         break;
       }
     }

@@ -56,7 +56,8 @@ Result<std::vector<std::uint32_t>> read_csv_cells(const XmlFile& file, pugi::xml
   std::size_t found = 0;
   if (!trim(text).empty()) {
     found = static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
-    if (trim(text.substr(text.rfind(',') == std::string_view::npos ? text.size() : text.rfind(',') + 1)).empty()) --found;
+    const std::size_t last_comma = text.rfind(',');
+    if (last_comma != std::string_view::npos && trim(text.substr(last_comma + 1)).empty()) --found;
   }
   if (found != cells) return file.error(ErrorCode::ParseError, data, place, cell_count_mismatch(found, width, height));
 

@@ -292,8 +292,9 @@
     });
   };
 
-  // An image or a font that cannot be fetched or decoded is the engine's to do without: it is
-  // told why (and tells the console and the page what it does instead).
+  // An image, a font or a text file (the tile map) that cannot be fetched or decoded is the
+  // engine's to do without: it is told why (and tells the console and the page what it does
+  // instead, or stops where a plain text file is missing).
   function nativeFailed(bundle, native) {
     return function (err) {
       checked(_orvanta_add_native_failure, [bundle, native.uuid, err && err.message ? err.message : String(err)]);
@@ -325,7 +326,7 @@
     }
     return state.loader.fetch(url, 'text').then(function (text) {
       checked(_orvanta_add_text, [bundle, native.uuid, text]);
-    });
+    }, nativeFailed(bundle, native));
   }
 
   // {value} or {error} of every promise, once all have settled.

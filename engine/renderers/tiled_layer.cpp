@@ -1,0 +1,234 @@
+#include "engine/renderers/tiled_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/mat4x4.hpp>
+
+#include "engine/core/node.h"
+#include "engine/loader/tiled_map_asset.h"
+#include "engine/tiled/tile_gid.h"
+#include "engine/ui/ui_transform.h"
+
+namespace orvanta::engine {
+namespace {
+
+// Two triangles per quad, counter-clockwise, for as many quads as one item takes: every item
+// counts its indices from its own first vertex, so one list serves them all.
+const std::vector<std::uint16_t>& quad_indices() {
+  static const std::vector<std::uint16_t> indices = [] {
+    std::vector<std::uint16_t> out;
+    out.reserve(kMaxQuadsPerItem * 6);
+    for (std::size_t q = 0; q < kMaxQuadsPerItem; ++q)
+      for (const std::size_t i : {0, 1, 2, 0, 2, 3}) out.push_back(static_cast<std::uint16_t>(q * 4 + i));
+    return out;
+  }();
+  return indices;
+}
+
+std::uint8_t scale(std::uint8_t channel, double factor) {
+  return static_cast<std::uint8_t>(std::clamp(std::lround(channel * factor), 0L, 255L));
+}
+
+bool same_matrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+void TiledLayer::set_layer(std::shared_ptr<const loader::TiledMapAsset> map, const tiled::ComposedLayer& layer) {
+  clear_layer();
+  const auto* tiles = layer.layer ? std::get_if<tiled::TileLayer>(&layer.layer->kind) : nullptr;
+  if (!map || !map->map() || !tiles) return;
+  map_ = std::move(map);
+  layer_ = tiles;
+  cells_ = tiles->cells;
+  visible_ = layer.visible;
+  opacity_ = layer.opacity;
+  offset_ = {static_cast<float>(layer.offset_x), static_cast<float>(layer.offset_y)};
+  tint_ = layer.tint;
+  refresh_used_tilesets();
+}
+
+void TiledLayer::clear_layer() {
+  map_.reset();
+  layer_ = nullptr;
+  cells_.clear();
+  used_.clear();
+  batches_.clear();
+  geometry_dirty_ = true;
+}
+
+std::uint32_t TiledLayer::tile_gid(int column, int row) const {
+  if (!layer_ || column < 0 || row < 0 || column >= layer_->width || row >= layer_->height) return 0;
+  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer_->width) + static_cast<std::size_t>(column)];
+}
+
+Status TiledLayer::set_tile_gid(int column, int row, std::uint32_t gid) {
+  if (!layer_) return error(ErrorCode::InvalidArgument, "cc.TiledLayer", "no map layer to change");
+  if (column < 0 || row < 0 || column >= layer_->width || row >= layer_->height)
+    return error(ErrorCode::OutOfRange, "cc.TiledLayer",
+                 "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") is outside the " +
+                     std::to_string(layer_->width) + " × " + std::to_string(layer_->height) + " layer");
+  const std::uint32_t id = tiled::split_gid(gid).id;
+  if (id != 0) {
+    const tiled::Tileset* tileset = map_->map()->tileset_for(id);
+    if (!tileset || !tileset->has_tile(id - tileset->first_gid))
+      return error(ErrorCode::InvalidArgument, "cc.TiledLayer", "tile id " + std::to_string(id) + " is in no tileset of the map");
+  }
+  cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(layer_->width) + static_cast<std::size_t>(column)] = gid;
+  refresh_used_tilesets();
+  geometry_dirty_ = true;
+  return {};
+}
+
+void TiledLayer::refresh_used_tilesets() {
+  const tiled::TileMap& map = *map_->map();
+  std::vector<bool> used(map.tilesets.size(), false);
+  for (const std::uint32_t raw : cells_)
+    if (const tiled::Tileset* tileset = map.tileset_for(tiled::split_gid(raw).id))
+      used[static_cast<std::size_t>(tileset - map.tilesets.data())] = true;
+  used_.clear();
+  for (std::size_t i = 0; i < used.size(); ++i)
+    if (used[i]) used_.push_back(i);
+}
+
+void TiledLayer::set_tileset_materials(const render::MaterialInstance* base, std::vector<TilesetMaterial> materials) {
+  tileset_base_ = base ? base->id() : 0;
+  tileset_materials_ = std::move(materials);
+}
+
+std::shared_ptr<render::MaterialInstance> TiledLayer::tileset_material(const render::MaterialInstance* base,
+                                                                       std::size_t tileset) const {
+  if (!base || base->id() != tileset_base_) return nullptr;
+  for (const TilesetMaterial& m : tileset_materials_)
+    if (m.first == tileset) return m.second;
+  return nullptr;
+}
+
+void TiledLayer::rebuild_geometry(const Rect& rect) {
+  const tiled::TileMap& map = *map_->map();
+  const loader::TiledMapAsset& asset = *map_;
+  const TileImageLookup images = [&asset](const tiled::Tileset& tileset, const tiled::Image& image)
+      -> std::optional<TileImageFrame> {
+    const loader::SpriteFrameAsset* frame = asset.frame_for(loader::tiled_image_path(tileset.base_dir, image.source));
+    if (!frame) return std::nullopt;
+    const auto r = frame->rect();
+    return TileImageFrame{frame->texture().handle(), frame->texture().image().width(), frame->texture().image().height(),
+                          r.x, r.y, r.width, r.height};
+  };
+  TileLayerGeometry geometry = build_tile_layer(map, layer_->width, layer_->height, cells_, offset_, rect, images);
+  batches_.clear();
+  for (TileBatch& b : geometry.batches) batches_.push_back({b.tileset, b.texture, std::move(b.quads), {}});
+  built_rect_ = rect;
+  geometry_dirty_ = false;
+  vertices_dirty_ = true;
+}
+
+render::Rgba8 TiledLayer::layer_color() const {
+  render::Rgba8 c = to_rgba8(color_);
+  if (tint_) {
+    c = {scale(c.r, tint_->r / 255.0), scale(c.g, tint_->g / 255.0), scale(c.b, tint_->b / 255.0),
+         scale(c.a, tint_->a / 255.0)};
+  }
+  c.a = scale(c.a, opacity_);
+  return c;
+}
+
+void TiledLayer::rebuild_vertices(const glm::mat4& world, render::Rgba8 color) {
+  for (Batch& b : batches_) {
+    b.vertices.clear();
+    b.vertices.reserve(b.quads.size() * 4);
+    for (const TileQuad& q : b.quads) {
+      const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+      for (int i = 0; i < 4; ++i) {
+        const glm::vec4 p = world * glm::vec4(corners[i][0], corners[i][1], 0.0f, 1.0f);
+        b.vertices.push_back({p.x, p.y, p.z, q.uv[i].x, q.uv[i].y, color});
+      }
+    }
+  }
+  built_world_ = world;
+  built_color_ = color;
+  vertices_dirty_ = false;
+}
+
+std::optional<Rect> TiledLayer::visible_rect(const RenderContext2D& ctx) const {
+  const glm::mat4 to_local = glm::inverse(node().world_matrix());
+  std::optional<Rect> out;
+  for (const render::CameraView& camera : ctx.cameras) {
+    if (!camera.enabled || !camera.sees(node().layer())) continue;
+    // The view as the pipeline draws it: the camera's projection at its viewport's aspect.
+    const auto [width, height] = ctx.device.target_size(camera.target);
+    const render::PixelRect viewport = render::viewport_pixels(camera.viewport, width, height);
+    if (viewport.width <= 0 || viewport.height <= 0) continue;
+    const float aspect = static_cast<float>(viewport.width) / static_cast<float>(viewport.height);
+    const glm::mat4 clip_to_world = glm::inverse(camera.projection_matrix(aspect) * camera.view_matrix());
+    glm::vec2 corners[4];
+    int i = 0;
+    for (const glm::vec2 ndc : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+      corners[i++] = glm::vec2(clip_to_world * glm::vec4(ndc, 0.0f, 1.0f));
+    const Rect r = local_bounds(std::span<const glm::vec2, 4>(corners), to_local);
+    if (!out) {
+      out = r;
+    } else {
+      const float x0 = std::min(out->x, r.x), y0 = std::min(out->y, r.y);
+      const float x1 = std::max(out->x + out->width, r.x + r.width), y1 = std::max(out->y + out->height, r.y + r.height);
+      out = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  return out;
+}
+
+Status TiledLayer::submit_batch(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
+                                const std::optional<Rect>& view) {
+  std::span<const render::Vertex2D> vertices = batch.vertices;
+  if (view) {
+    culled_.clear();
+    for (std::size_t q = 0; q < batch.quads.size(); ++q)
+      if (batch.quads[q].overlaps(*view))
+        culled_.insert(culled_.end(), batch.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4),
+                        batch.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
+    vertices = culled_;
+  }
+  render::DrawItem2D item;
+  item.material = &material;
+  item.texture = batch.texture;
+  item.layer = node().layer();
+  const std::vector<std::uint16_t>& indices = quad_indices();
+  constexpr std::size_t kVerticesPerItem = kMaxQuadsPerItem * 4;
+  for (std::size_t first = 0; first < vertices.size(); first += kVerticesPerItem) {
+    const std::size_t n = std::min(kVerticesPerItem, vertices.size() - first);
+    const std::span<const std::uint16_t> item_indices(indices.data(), n / 4 * 6);
+    if (Status s = ctx.items.add(item, vertices.subspan(first, n), item_indices); !s) return s;
+  }
+  return {};
+}
+
+Status TiledLayer::collect(RenderContext2D& ctx) {
+  const UITransform* t = transform();
+  if (!layer_ || !visible_ || !t) return {};
+  const Rect rect = t->local_rect();
+  if (geometry_dirty_ || rect != built_rect_) rebuild_geometry(rect);
+  const glm::mat4& world = node().world_matrix();
+  const render::Rgba8 color = layer_color();
+  if (vertices_dirty_ || color != built_color_ || !same_matrix(world, built_world_)) rebuild_vertices(world, color);
+
+  std::optional<Rect> view;
+  if (culling_) {
+    view = visible_rect(ctx);
+    if (!view) return {};  // no camera draws this layer
+  }
+  render::MaterialInstance& material = effective_material(ctx.default_material);
+  for (const Batch& batch : batches_) {
+    const std::shared_ptr<render::MaterialInstance> own = tileset_material(&material, batch.tileset);
+    if (Status s = submit_batch(ctx, own ? *own : material, batch, view); !s)
+      return error(s.code(), "cc.TiledLayer", s.message());
+  }
+  return {};
+}
+
+void TiledLayer::register_class(ClassRegistry& classes) {
+  auto builder = classes.define<TiledLayer>("cc.TiledLayer");
+  register_base_fields(builder);
+}
+
+}  // namespace orvanta::engine
