@@ -23,6 +23,8 @@
 //          drawn as the built-in white texture")
 //   font   missing or not a font: its text is drawn with the default face
 //   effect a source that does not parse: kept without an effect; a material on it is refused
+//   skeleton  a JSON export or atlas that does not read, or an atlas page that its texture does
+//          not fit: kept without data, the skeleton is not drawn (skeleton_data_asset.h)
 // Text files (the tile map) and everything in the pack itself stay errors.
 //
 // The pack file, our own format:
@@ -39,6 +41,7 @@
 //       "data": {"texture": {"__uuid__": "<image>@6c48a"}, "rect": [0, 0, 512, 512], "originalSize": [512, 512]}},
 //      {"uuid": "...", "type": "cc.TTFFont", "name": "smilesans_mini", "data": {"family": "smilesans_mini"}},
 //      {"uuid": "...", "type": "cc.TextAsset", "name": "...", "data": {}},
+//      {"uuid": "...", "type": "sp.SkeletonData", "name": "raptorhalf", "data": {<skeleton_data_asset.h>}},
 //      {"uuid": "...", "type": "cc.SceneAsset", "name": "Scene_Orvanta", "data": {<scene format>}}]}
 // A material may name effects and textures of bundles loaded before it.
 #pragma once

@@ -9,6 +9,7 @@
 //   cc.TTFFont       a TrueType font, known to the platform's text rasteriser by its family
 //   cc.TextAsset     a text file (the tile map's XML)
 //   cc.SceneAsset    a scene in the scene format, read when it is launched
+//   sp.SkeletonData  a skeleton with its atlas and page textures (skeleton_data_asset.h)
 //
 // Three kinds may stand in for a file that was missing or damaged, so that the scene runs
 // without it: an image without pixels (its textures are the built-in white texture), a font

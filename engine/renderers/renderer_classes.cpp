@@ -2,6 +2,7 @@
 
 #include "engine/renderers/camera.h"
 #include "engine/renderers/label.h"
+#include "engine/renderers/skeleton_renderer.h"
 #include "engine/renderers/sprite.h"
 
 namespace orvanta::engine {
@@ -10,6 +11,7 @@ void register_renderer_classes(ClassRegistry& classes) {
   Camera::register_class(classes);
   Sprite::register_class(classes);
   Label::register_class(classes);
+  SkeletonRenderer::register_class(classes);
 }
 
 }  // namespace orvanta::engine

@@ -1,5 +1,5 @@
-// Registers the component classes of the 2D renderers and cameras: cc.Camera, cc.Sprite, cc.Label.
-// Their stored fields are listed in camera.h, sprite.h and label.h.
+// Registers the component classes of the 2D renderers and cameras: cc.Camera, cc.Sprite, cc.Label,
+// sp.Skeleton. Their stored fields are listed in camera.h, sprite.h, label.h and skeleton_renderer.h.
 #pragma once
 
 namespace orvanta::engine {
