@@ -75,6 +75,7 @@ function brokenCopy(change) {
 }
 
 const SCENE = 'assets/Orvanta-samples/Scene_Orvanta.scene';
+const RAPTOR_ATLAS = 'assets/Orvanta-samples/content/raptorhalf.atlas';
 const edit = (file, fn) => (dir) => writeFileSync(join(dir, file), fn(readFileSync(join(dir, file), 'utf8')));
 const remove = (file) => (dir) => rmSync(join(dir, file));
 
@@ -121,6 +122,22 @@ const cases = [
   [
     edit('tools/pack/bundles/main.json', (t) => t.replace('"id": "7f3d2"', '"id": "8c0a4"')),
     'pack: tools/pack/bundles/main.json: assets[10]: frames[2]: its name or id is used twice',
+  ],
+  [
+    edit(RAPTOR_ATLAS, (t) => t.replace('size: 1024,512', 'size: 1024,1024')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptorhalf.png" is 1024 × 1024, its image 1024 × 512`,
+  ],
+  [
+    edit(RAPTOR_ATLAS, (t) => t.replace('raptorhalf.png', 'raptor.png')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptor.png" has no image in "textures"`,
+  ],
+  [
+    edit('tools/pack/bundles/main.json', (t) => t.replace('"textures": {"raptorhalf.png": "raptorhalf_page"}', '"textures": {"raptorhalf.png": "raptor"}')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptorhalf.png": the image "raptor" is not packed in this bundle`,
+  ],
+  [
+    edit('assets/Orvanta-samples/content/raptorhalf.json', (t) => t.replace('"spine": "3.8.99"', '"spine": "4.1.20"')),
+    'pack: assets/Orvanta-samples/content/raptorhalf.json: skeleton.spine: expected a 3.8 export, got "4.1.20"',
   ],
 ];
 
