@@ -117,7 +117,8 @@ TEST_P(SkeletonReceiverGpu, ADarkColourTintsByTheTwoColourFormula) {
     system_->set_lighting_on(c.lighting);
     frame();
     ASSERT_NE(skeleton.material_instance(), nullptr);
-    EXPECT_EQ(skeleton.material_instance(), scene_->find("spine角色")->get_component<LightReceiver>()->instance().get());
+    EXPECT_EQ(skeleton.material_instance(),
+              scene_->find("spine角色")->get_component<LightReceiver>()->instance().get());
     EXPECT_TRUE(*skeleton.material_instance()->macro("TWO_COLORED"));
     EXPECT_TRUE(*skeleton.material_instance()->macro("USE_LOCAL"));
     const Px left = pixel(4, 16), right = pixel(28, 16);

@@ -47,9 +47,9 @@ std::string_view field_type_name(FieldType type);
 
 // One value of any field type. Int and Enum travel as int64, every reference as a pointer (or
 // AssetRef), null meaning none.
-using FieldValue = std::variant<bool, std::int64_t, float, std::string, Color, glm::vec2, glm::vec3, Size,
-                                std::vector<glm::vec2>, Node*, Component*, AssetRef, std::vector<Node*>,
-                                std::vector<std::string>>;
+using FieldValue =
+    std::variant<bool, std::int64_t, float, std::string, Color, glm::vec2, glm::vec3, Size, std::vector<glm::vec2>,
+                 Node*, Component*, AssetRef, std::vector<Node*>, std::vector<std::string>>;
 
 struct EnumValue {
   std::string name;

@@ -35,8 +35,8 @@ std::shared_ptr<SkeletonDataAsset> make_skeleton_data_asset(std::string name, co
     page_textures.push_back(found->texture);
   }
   if (Status s = skeleton::bind_atlas(*data, *pages); !s) return damaged(atlas.file, s.message());
-  return std::make_shared<SkeletonDataAsset>(std::move(name), std::make_shared<const skeleton::SkeletonData>(std::move(*data)),
-                                             std::move(page_textures));
+  return std::make_shared<SkeletonDataAsset>(
+      std::move(name), std::make_shared<const skeleton::SkeletonData>(std::move(*data)), std::move(page_textures));
 }
 
 namespace detail {
@@ -70,8 +70,8 @@ Result<std::shared_ptr<SkeletonDataAsset>> read_skeleton_entry(std::string name,
     SkeletonPageTexture page;
     ORVANTA_LOADER_TRY(entry.get("page", page.page, true));
     const Json* ref = entry.has("texture") ? &entry.raw("texture") : nullptr;
-    if (!ref || !ref->is_object() || ref->size() != 1 || !ref->contains("__uuid__") || !(*ref)["__uuid__"].is_string() ||
-        !is_asset_id((*ref)["__uuid__"].get<std::string>()))
+    if (!ref || !ref->is_object() || ref->size() != 1 || !ref->contains("__uuid__") ||
+        !(*ref)["__uuid__"].is_string() || !is_asset_id((*ref)["__uuid__"].get<std::string>()))
       return entry.error("texture", "expected {\"__uuid__\": asset id}, got " + (ref ? quote(*ref) : "nothing"));
     const std::string id = (*ref)["__uuid__"].get<std::string>();
     page.texture = texture(id);

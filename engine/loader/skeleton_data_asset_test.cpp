@@ -27,30 +27,41 @@ const std::string kJson = R"({"skeleton": {"spine": "3.8.99"},
   "slots": [{"name": "body", "bone": "root", "attachment": "body", "dark": "102030"}],
   "skins": [{"name": "default", "attachments": {"body": {"body": {"width": 40, "height": 20}}}}],
   "animations": {"walk": {"bones": {"root": {"rotate": [{"time": 0}, {"time": 1, "angle": 90}]}}}}})";
-const std::string kAtlas = "\npage.png\nsize: 4,2\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
-                           "body\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
+const std::string kAtlas =
+    "\npage.png\nsize: 4,2\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "body\n  rotate: false\n  xy: 2, 0\n  size: 2, 2\n  orig: 2, 2\n  offset: 0, 0\n  index: -1\n";
 
 ordered_json skeleton_entry(const std::string& json, const std::string& atlas, const std::string& page = "page.png") {
-  return {{"uuid", kSkeleton}, {"type", "sp.SkeletonData"}, {"name", "raptor"},
-          {"data", {{"json", {{"file", "raptor.json"}, {"text", json}}},
-                    {"atlas", {{"file", "raptor.atlas"}, {"text", atlas}}},
-                    {"textures", {{{"page", page}, {"texture", {{"__uuid__", kTexture}}}}}}}}};
+  return {{"uuid", kSkeleton},
+          {"type", "sp.SkeletonData"},
+          {"name", "raptor"},
+          {"data",
+           {{"json", {{"file", "raptor.json"}, {"text", json}}},
+            {"atlas", {{"file", "raptor.atlas"}, {"text", atlas}}},
+            {"textures", {{{"page", page}, {"texture", {{"__uuid__", kTexture}}}}}}}}};
 }
 
 // Bundle "main" with the image (4 × 2 as the pack says, `delivered_width` wide as it arrives) and
 // the skeleton entry; the error of the first failing step, or "".
 std::string load(AssetLibrary& library, const ordered_json& entry, int delivered_width = 4) {
-  const ordered_json config = {{"format", "orvanta.bundle"}, {"version", 1}, {"name", "main"},
-                               {"deps", ordered_json::array()}, {"pack", "import/0f/0fef9909a.json"},
+  const ordered_json config = {{"format", "orvanta.bundle"},
+                               {"version", 1},
+                               {"name", "main"},
+                               {"deps", ordered_json::array()},
+                               {"pack", "import/0f/0fef9909a.json"},
                                {"uuids", {kImage, kTexture, kImage + "@f9941", kSkeleton}},
                                {"native", {{{"uuid", kImage}, {"file", "native/87/" + kImage + ".png"}}}}};
   const ordered_json pack = {
-      {"format", "orvanta.pack"}, {"version", 1}, {"bundle", "main"},
+      {"format", "orvanta.pack"},
+      {"version", 1},
+      {"bundle", "main"},
       {"assets",
        {entry,
         {{"uuid", kImage}, {"type", "cc.ImageAsset"}, {"name", "page"}, {"data", {{"width", 4}, {"height", 2}}}},
         {{"uuid", kTexture}, {"type", "cc.Texture2D"}, {"name", "page"}, {"data", {{"image", {{"__uuid__", kImage}}}}}},
-        {{"uuid", kImage + "@f9941"}, {"type", "cc.SpriteFrame"}, {"name", "page"},
+        {{"uuid", kImage + "@f9941"},
+         {"type", "cc.SpriteFrame"},
+         {"name", "page"},
          {"data", {{"texture", {{"__uuid__", kTexture}}}, {"rect", {0, 0, 4, 2}}, {"originalSize", {4, 2}}}}}}}};
   if (auto c = library.add_bundle("main", config.dump()); !c) return c.message();
   if (Status s = library.add_pack("main", pack.dump()); !s) return s.message();
@@ -101,8 +112,7 @@ TEST(SkeletonDataAsset, DamagedFilesAreDoneWithoutAndNamed) {
        "raptor.atlas: atlas line 9: xy: expected 2 whole numbers from 0 to 65536, got '2, a'"},
       {"a page the pack has no texture for", skeleton_entry(kJson, kAtlas, "other.png"), 4,
        "raptor.atlas: page 'page.png': the pack gives it no texture"},
-      {"a region the atlas lacks", skeleton_entry(kJson, kAtlas.substr(0, kAtlas.find("body\n"))), 4,
-       "raptor.atlas: "},
+      {"a region the atlas lacks", skeleton_entry(kJson, kAtlas.substr(0, kAtlas.find("body\n"))), 4, "raptor.atlas: "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,13 +27,15 @@ std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std
 render::Rgba8 vertex_color(const skeleton::Color& c, Color node, bool premultiplied) {
   const float a = c.a * static_cast<float>(node.a) / 255.0f;
   const float k = premultiplied ? a : 1.0f;
-  return {channel(c.r * static_cast<float>(node.r) / 255.0f * k), channel(c.g * static_cast<float>(node.g) / 255.0f * k),
+  return {channel(c.r * static_cast<float>(node.r) / 255.0f * k),
+          channel(c.g * static_cast<float>(node.g) / 255.0f * k),
           channel(c.b * static_cast<float>(node.b) / 255.0f * k), channel(a)};
 }
 
 render::Rgba8 dark_color(const skeleton::SlotPose& pose, bool premultiplied) {
   if (!pose.has_dark) return {0, 0, 0, 0};
-  return {channel(pose.dark.r), channel(pose.dark.g), channel(pose.dark.b), premultiplied ? std::uint8_t{255} : std::uint8_t{0}};
+  return {channel(pose.dark.r), channel(pose.dark.g), channel(pose.dark.b),
+          premultiplied ? std::uint8_t{255} : std::uint8_t{0}};
 }
 
 bool data_has_dark(const skeleton::SkeletonData& data) {
@@ -101,7 +103,9 @@ void SkeletonRenderer::set_sockets(const std::vector<Socket>& sockets) {
   }
 }
 
-void SkeletonRenderer::report(const std::string& message) const { console_error(node().path() + ": sp.Skeleton: " + message); }
+void SkeletonRenderer::report(const std::string& message) const {
+  console_error(node().path() + ": sp.Skeleton: " + message);
+}
 
 void SkeletonRenderer::on_load() {
   Renderer2D::on_load();
@@ -134,8 +138,10 @@ void SkeletonRenderer::resolve_sockets() {
            " targets: each socket needs both");
   for (std::size_t i = 0; i < socket_paths_.size() && i < socket_targets_.size(); ++i) {
     Result<int> bone = skeleton_->find_bone_path(socket_paths_[i]);
-    if (bone) socket_bones_[i] = *bone;
-    else report("socket: " + bone.message());
+    if (bone)
+      socket_bones_[i] = *bone;
+    else
+      report("socket: " + bone.message());
   }
 }
 
@@ -155,8 +161,8 @@ void SkeletonRenderer::follow_sockets() {
     // of this node, as a socket's target usually is.
     const Node* parent = target->parent();
     const glm::mat4 local = parent == &node() ? bone
-                            : parent         ? glm::inverse(parent->world_matrix()) * world * bone
-                                             : world * bone;
+                            : parent          ? glm::inverse(parent->world_matrix()) * world * bone
+                                              : world * bone;
     const float a = local[0][0], c = local[0][1], bx = local[1][0], d = local[1][1];
     const float scale_x = std::sqrt(a * a + c * c);
     const float scale_y = scale_x > 0.0f ? (a * d - bx * c) / scale_x : std::sqrt(bx * bx + d * d);
@@ -224,8 +230,7 @@ Status SkeletonRenderer::collect_runs(RenderContext2D& ctx, render::MaterialInst
             ? asset.page_textures()[static_cast<std::size_t>(page)]->handle()
             : render::TextureHandle{};
     const render::BlendOverride blend = skeleton_blend(pose.blend, premultiplied_alpha_);
-    if (open && (!(texture == item.texture) || !(blend == *item.blend) ||
-                 vertices.size() + pose.vertex_count > 65535))
+    if (open && (!(texture == item.texture) || !(blend == *item.blend) || vertices.size() + pose.vertex_count > 65535))
       flush();
     item.texture = texture;
     item.blend = blend;

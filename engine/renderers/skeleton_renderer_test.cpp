@@ -131,9 +131,10 @@ TEST(SkeletonSockets, NamesThatResolveToNothingAreToldAndLeftOut) {
   director.run_scene(std::move(scene));
   director.tick(0.1f);
   set_console_sink({});
-  EXPECT_EQ(told, (std::vector<std::string>{"c: sp.Skeleton: skin 'spotted' is not in raptorhalf",
-                                            "c: sp.Skeleton: animation 'run' is not in raptorhalf",
-                                            "c: sp.Skeleton: socket: bone path 'root/hip/tail9': no bone 'tail9' under 'hip'"}));
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      "c: sp.Skeleton: skin 'spotted' is not in raptorhalf",
+                      "c: sp.Skeleton: animation 'run' is not in raptorhalf",
+                      "c: sp.Skeleton: socket: bone path 'root/hip/tail9': no bone 'tail9' under 'hip'"}));
   EXPECT_EQ(marker.position(), glm::vec3(7, 8, 0)) << "a socket without a bone moves nothing";
 }
 
@@ -200,14 +201,10 @@ TEST_P(SkeletonDrawing, EachBlendModeBlendsByItsEquation) {
   };
   // With premultiplied alpha the vertex colour arrives as src × a.
   const Case cases[] = {
-      {"normal", false, src * a + dst * (1 - a)},
-      {"additive", false, src * a + dst},
-      {"multiply", false, src * dst + dst * (1 - a)},
-      {"screen", false, src + dst * (glm::vec3(1) - src)},
-      {"normal", true, src * a + dst * (1 - a)},
-      {"additive", true, src * a + dst},
-      {"multiply", true, src * a * dst + dst * (1 - a)},
-      {"screen", true, src * a + dst * (glm::vec3(1) - src * a)},
+      {"normal", false, src * a + dst * (1 - a)},        {"additive", false, src * a + dst},
+      {"multiply", false, src * dst + dst * (1 - a)},    {"screen", false, src + dst * (glm::vec3(1) - src)},
+      {"normal", true, src * a + dst * (1 - a)},         {"additive", true, src * a + dst},
+      {"multiply", true, src * a * dst + dst * (1 - a)}, {"screen", true, src * a + dst * (glm::vec3(1) - src * a)},
   };
   camera_->set_clear_color({51, 153, 255, 255});
   std::vector<SkeletonRenderer*> skeletons;

@@ -62,9 +62,7 @@ std::string golden_name(const GoldenCase& c) {
          (c.time_ms >= 0 ? "_" + std::to_string(c.time_ms) + "ms" : "") + "_1200x900";
 }
 
-std::string time_argument(int time_ms) {
-  return time_ms < 0 ? "" : " --time " + std::to_string(time_ms / 1000.0);
-}
+std::string time_argument(int time_ms) { return time_ms < 0 ? "" : " --time " + std::to_string(time_ms / 1000.0); }
 
 class FrameToolGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -103,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden,
 struct Frame {
   orvanta::platform::Image image;
   std::array<int, 3> at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
     return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
   }
   // The mean position of the pixels that `pick` takes, and how many there are.
@@ -135,7 +134,9 @@ TEST(FrameTool, AreaSixsHeadLightsMoveAsTheRaptorWalks) {
   }
   const auto red = [](std::array<int, 3> p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; };
   // The sector light's colour (118, 250, 239) on the grey stones: green and blue well over red.
-  const auto cyan = [](std::array<int, 3> p) { return p[1] > p[0] + 25 && p[2] > p[0] + 25 && std::abs(p[1] - p[2]) < 40; };
+  const auto cyan = [](std::array<int, 3> p) {
+    return p[1] > p[0] + 25 && p[2] > p[0] + 25 && std::abs(p[1] - p[2]) < 40;
+  };
   const auto [marker0, marker_pixels0] = frames[0].centroid(red);
   const auto [marker1, marker_pixels1] = frames[1].centroid(red);
   const auto [lit0, lit_pixels0] = frames[0].centroid(cyan);
@@ -149,10 +150,10 @@ TEST(FrameTool, AreaSixsHeadLightsMoveAsTheRaptorWalks) {
   for (int y = 0; y < 900; ++y)
     for (int x = 0; x < 1200; ++x) changed += cyan(frames[0].at(x, y)) != cyan(frames[1].at(x, y));
   EXPECT_GT(changed, 1000) << "of " << lit_pixels0 << " and " << lit_pixels1 << " lit pixels";
-  EXPECT_GT(glm::length(marker1 - marker0), 2.0f) << "marker at " << marker0.x << "," << marker0.y << " then "
-                                                  << marker1.x << "," << marker1.y;
-  EXPECT_GT(glm::length(lit1 - lit0), 3.0f) << "lit patch at " << lit0.x << "," << lit0.y << " then " << lit1.x
-                                            << "," << lit1.y;
+  EXPECT_GT(glm::length(marker1 - marker0), 2.0f)
+      << "marker at " << marker0.x << "," << marker0.y << " then " << marker1.x << "," << marker1.y;
+  EXPECT_GT(glm::length(lit1 - lit0), 3.0f)
+      << "lit patch at " << lit0.x << "," << lit0.y << " then " << lit1.x << "," << lit1.y;
 }
 
 struct BadArguments {

@@ -28,7 +28,7 @@ struct Arguments {
   std::string web_mobile;
   int width = 0, height = 0;
   int frames = 0;
-  std::optional<float> time;    // the scene's clock at the last frame; N/60 s when not given
+  std::optional<float> time;  // the scene's clock at the last frame; N/60 s when not given
   std::optional<int> area;
   std::optional<glm::vec2> camera;
   std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
@@ -57,9 +57,7 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--time" && flag != "--area" &&
-        flag != "--camera" &&
-        flag != "--shadows" && flag != "--controls" &&
-        flag != "--behaviours" && flag != "--out")
+        flag != "--camera" && flag != "--shadows" && flag != "--controls" && flag != "--behaviours" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];

@@ -15,12 +15,12 @@
 namespace orvanta::engine::testing {
 
 struct FixturePart {
-  std::string blend = "normal";   // normal, additive, multiply, screen
-  std::string color = "ffffffff"; // the slot's colour, RRGGBBAA
-  std::string dark;               // the slot's dark colour, RRGGBB; "" none
-  float x = 0, y = 0;             // the region's centre in the bone's space
+  std::string blend = "normal";    // normal, additive, multiply, screen
+  std::string color = "ffffffff";  // the slot's colour, RRGGBBAA
+  std::string dark;                // the slot's dark colour, RRGGBB; "" none
+  float x = 0, y = 0;              // the region's centre in the bone's space
   float width = 1, height = 1;
-  int texel = 0;                  // which texel of the page it shows
+  int texel = 0;  // which texel of the page it shows
 };
 
 // The skeleton; its page texture is made on `device` from `texels` (RGBA, one row).
