@@ -133,15 +133,18 @@ void SkeletonRenderer::rebuild() {
 
 void SkeletonRenderer::resolve_sockets() {
   socket_bones_.assign(socket_paths_.size(), -1);
+  socket_nodes_.assign(socket_paths_.size(), WeakRef<Node>());
   if (socket_targets_.size() != socket_paths_.size())
     report(std::to_string(socket_paths_.size()) + " socket paths, but " + std::to_string(socket_targets_.size()) +
            " targets: each socket needs both");
   for (std::size_t i = 0; i < socket_paths_.size() && i < socket_targets_.size(); ++i) {
     Result<int> bone = skeleton_->find_bone_path(socket_paths_[i]);
-    if (bone)
+    if (bone) {
       socket_bones_[i] = *bone;
-    else
+      socket_nodes_[i] = socket_targets_[i];
+    } else {
       report("socket: " + bone.message());
+    }
   }
 }
 
@@ -150,7 +153,7 @@ void SkeletonRenderer::follow_sockets() {
   const glm::mat4& world = node().world_matrix();
   const std::span<const skeleton::BoneWorld> bones = skeleton_->bones();
   for (std::size_t i = 0; i < socket_bones_.size(); ++i) {
-    Node* target = socket_targets_[i];
+    Node* target = socket_nodes_[i].get();
     if (socket_bones_[i] < 0 || !target || target == &node()) continue;
     const skeleton::BoneWorld& b = bones[static_cast<std::size_t>(socket_bones_[i])];
     glm::mat4 bone(1.0f);

@@ -52,6 +52,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/weak_ref.h"
 #include "engine/render/batch2d.h"
 #include "engine/renderers/renderer_2d.h"
 #include "engine/skeleton/skeleton.h"
@@ -142,7 +143,10 @@ class SkeletonRenderer : public Renderer2D {
   std::unique_ptr<skeleton::Skeleton> skeleton_;
   const loader::SkeletonDataAsset* built_for_ = nullptr;
   bool has_dark_ = false;          // some slot of the data has a dark colour
-  std::vector<int> socket_bones_;  // per socket, -1 when its path names no bone
+  // Per socket, resolved on load: its bone (-1 when its path names none) and its target, which may
+  // be destroyed while the skeleton plays on.
+  std::vector<int> socket_bones_;
+  std::vector<WeakRef<Node>> socket_nodes_;
   std::shared_ptr<render::MaterialInstance> own_material_;
   const render::Effect* own_effect_ = nullptr;
   // Scratch of collect(): the vertices and indices of the item being built.

@@ -110,6 +110,11 @@ TEST(SkeletonSockets, TheTargetAndItsChildrenFollowTheHeadBoneAsItWalksAndAsTheC
     previous = light.world_position();
     previous_angle = angle;
   }
+  // A target destroyed while the skeleton plays on is let go (the sanitizer run sees any use).
+  marker.destroy();
+  director.tick(0.1f);
+  director.tick(0.1f);
+  EXPECT_EQ(character.children().size(), 0u);
 }
 
 TEST(SkeletonSockets, NamesThatResolveToNothingAreToldAndLeftOut) {
