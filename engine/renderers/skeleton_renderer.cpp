@@ -38,13 +38,9 @@ render::Rgba8 dark_color(const skeleton::SlotPose& pose, bool premultiplied) {
           premultiplied ? std::uint8_t{255} : std::uint8_t{0}};
 }
 
+// Two-colour timelines animate the dark colour of slots that have one, so the slots tell.
 bool data_has_dark(const skeleton::SkeletonData& data) {
-  for (const skeleton::SlotData& slot : data.slots)
-    if (slot.has_dark) return true;
-  for (const skeleton::AnimationData& animation : data.animations)
-    for (const skeleton::Timeline& timeline : animation.timelines)
-      if (timeline.kind == skeleton::TimelineKind::TwoColor) return true;
-  return false;
+  return std::any_of(data.slots.begin(), data.slots.end(), [](const skeleton::SlotData& s) { return s.has_dark; });
 }
 
 // Switches a macro only when it differs: a change selects another program.
@@ -227,11 +223,11 @@ Status SkeletonRenderer::collect_runs(RenderContext2D& ctx, render::MaterialInst
   for (const skeleton::SlotPose& pose : skeleton_->draw_order()) {
     if (!pose.drawable() || pose.triangles.empty() || pose.light.a <= 0.0f) continue;
     const skeleton::Attachment& attachment = data.attachments[static_cast<std::size_t>(pose.attachment)];
-    const int page = attachment.mapping.page;
-    const render::TextureHandle texture =
-        page >= 0 && static_cast<std::size_t>(page) < asset.page_textures().size() && asset.page_textures()[page]
-            ? asset.page_textures()[static_cast<std::size_t>(page)]->handle()
-            : render::TextureHandle{};
+    // An attachment the atlas did not place (page -1) draws with the white texture.
+    const auto page = static_cast<std::size_t>(attachment.mapping.page);
+    const render::TextureHandle texture = attachment.mapping.page >= 0 && page < asset.page_textures().size()
+                                              ? asset.page_textures()[page]->handle()
+                                              : render::TextureHandle{};
     const render::BlendOverride blend = skeleton_blend(pose.blend, premultiplied_alpha_);
     if (open && (!(texture == item.texture) || !(blend == *item.blend) || vertices.size() + pose.vertex_count > 65535))
       flush();
