@@ -2,9 +2,10 @@
 // same scene natively: start-up to the first scene frame, the launch scene's load, one frame of
 // the first content, one lighting update (update_receivers over the running scene) and one whole
 // lighting frame with shadows (the LightingSystem's prepare_render: shadow meshes built and
-// uploaded, receivers filled) and one read of the tile map's TMX text in WebAssembly, then the
-// native figures from orvanta-scene-bench and orvanta-tmx-bench and, for the lighting and map
-// measures, how many times the native time WebAssembly takes.
+// uploaded, receivers filled), one pose of the character's skeleton and one read of the tile
+// map's TMX text in WebAssembly, then the native figures from orvanta-scene-bench and
+// orvanta-tmx-bench and, for the lighting, pose and map measures, how many times the native time
+// WebAssembly takes.
 // Usage: node bench/browser_bench.mjs   (after make build; part of make bench)
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
@@ -16,6 +17,7 @@ const fastest = (a, b) => (a === null || a === undefined || a < 0 ? b : b === nu
 const LIGHTING_UPDATES = 2000;
 const LIGHTING_FRAMES = 1000;
 const TMX_READS = 2000;
+const SKELETON_POSES = 20000;
 const server = await startServer();
 const browser = await launchBrowser();
 try {
@@ -30,7 +32,8 @@ try {
     startups.push(firstSceneFrameMs);
     // Every run measures; the fastest of the runs counts (the machine may be busy in some).
     const measured = await page.evaluate((named) => window.__orvantaCc.game._engine.orvantaBench(20, 60, named),
-      { 'lighting-update': LIGHTING_UPDATES, 'lighting-frame': LIGHTING_FRAMES, 'tmx-read': TMX_READS });
+      { 'lighting-update': LIGHTING_UPDATES, 'lighting-frame': LIGHTING_FRAMES, 'tmx-read': TMX_READS,
+        'skeleton-pose': SKELETON_POSES });
     const state = await engineState(page);
     if (state.state !== 'running') throw new Error('the scene stopped during the benchmark');
     wasm = wasm ? Object.fromEntries(Object.entries(wasm).map(([k, v]) => [k, fastest(v, measured[k])])) : measured;
@@ -61,7 +64,7 @@ try {
     }
     return best;
   };
-  const ms = (v) => (v === null || v < 0 ? 'n/a'.padStart(10) + '   ' : v.toFixed(3).padStart(10) + ' ms');
+  const ms = (v) => (v === null || v < 0 ? 'n/a'.padStart(10) + '   ' : v.toFixed(v < 0.1 ? 4 : 3).padStart(10) + ' ms');
   const row = (what, web, nat, extra = '') => console.log(`${what.padEnd(34)} ${ms(web)} ${nat === undefined ? '' : ms(nat)}${extra}`);
   console.log(`${''.padEnd(34)} ${'WebAssembly'.padStart(13)} ${'native'.padStart(13)}`);
   row('start-up to first scene frame', startups[Math.floor(RUNS / 2)], undefined);
@@ -83,6 +86,10 @@ try {
   const tmxNative = nativeMs('DemoMap');
   row('reading the tile map (read_tmx)', wasm['tmx-read'], tmxNative, ratio(wasm['tmx-read'], tmxNative));
   if (wasm['tmx-read'] < 0) console.log('(WebAssembly tile map: the running scene shows no map that was read)');
+  // The skeleton's pose is pure CPU work too: the ratio compares the compilers again.
+  const poseNative = nativeMs('BM_SkeletonPose_DemoScene');
+  row('skeleton pose (raptor "walk")', wasm['skeleton-pose'], poseNative, ratio(wasm['skeleton-pose'], poseNative));
+  if (wasm['skeleton-pose'] < 0) console.log('(WebAssembly skeleton pose: the running scene has no posed character)');
   console.log('(start-up includes the 2000 ms splash screen; software WebGL in the browser, llvmpipe natively)');
 } finally {
   await browser.close();

@@ -1,8 +1,9 @@
 // The demo scene natively, headless: reading the launch scene from bundles already loaded, one
 // frame of the first area (layout, the scene renderer, the GPU finishing the frame) at the design
 // size, the lighting system's receiver update over the whole scene, and the lighting system's
-// whole per-frame work with shadows on (shadow meshes built and uploaded, receivers filled). The
-// front end must be built (make build); the engine is opened once per process.
+// whole per-frame work with shadows on (shadow meshes built and uploaded, receivers filled), and the
+// character's skeleton posed. The front end must be built (make build); the engine is opened once
+// per process.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -233,5 +234,27 @@ void BM_LightingFrame_DemoScene_Shadows(benchmark::State& state) {
   e->director().end_scene();
 }
 BENCHMARK(BM_LightingFrame_DemoScene_Shadows)->Unit(benchmark::kMicrosecond);
+
+// The character's pose update in the demo scene: each iteration advances its skeleton by 1/60 s
+// and poses it (the page's engine times the same step as "skeleton-pose").
+void BM_SkeletonPose_DemoScene(benchmark::State& state) {
+  auto* e = engine();
+  if (!e) return state.SkipWithError("the engine did not open");
+  if (!start_demo_scene(*e, state)) return;
+  auto step = demo_step(*e, "skeleton-pose");
+  if (!step) {
+    e->director().end_scene();
+    return state.SkipWithError(step.message().c_str());
+  }
+  for (auto _ : state) {
+    const orvanta::Status s = (*step)();
+    if (!s.ok()) {
+      state.SkipWithError(s.message().c_str());
+      break;
+    }
+  }
+  e->director().end_scene();
+}
+BENCHMARK(BM_SkeletonPose_DemoScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

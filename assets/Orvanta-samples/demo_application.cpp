@@ -19,6 +19,7 @@
 #include "engine/core/scene.h"
 #include "engine/loader/bundle_classes.h"
 #include "engine/render/capabilities.h"
+#include "engine/renderers/skeleton_renderer.h"
 
 namespace orvanta::app {
 namespace {
@@ -79,6 +80,19 @@ Result<boot::SceneBenchmark::Step> lighting_frame(engine::Scene& scene, render::
   return boot::SceneBenchmark::Step([&device, s = *system] { return s->prepare_render(device); });
 }
 
+Result<boot::SceneBenchmark::Step> skeleton_pose(engine::Scene& scene, render::Device&) {
+  engine::Node* node = scene.find(kCharacterPath);
+  auto* renderer = node ? node->get_component<engine::SkeletonRenderer>() : nullptr;
+  skeleton::Skeleton* skeleton = renderer ? renderer->skeleton() : nullptr;
+  if (!skeleton) return Error{std::string("the running scene has no posed sp.Skeleton on ") + kCharacterPath};
+  // The pose alone, one frame's step of the animation: what the native skeleton benchmark times.
+  return boot::SceneBenchmark::Step([skeleton] {
+    skeleton->advance(1.0f / 60.0f);
+    skeleton->update();
+    return Status{};
+  });
+}
+
 }  // namespace
 
 lighting::LightingSystem* find_lighting_system(engine::Scene& scene) {
@@ -95,7 +109,8 @@ boot::Application demo_application() {
     DemoController* controller = DemoController::of(scene);
     return controller && controller->key_down(key);
   };
-  app.benchmarks = {{"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}};
+  app.benchmarks = {
+      {"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}, {"skeleton-pose", skeleton_pose}};
   app.benchmarks.push_back({kTmxReadBenchmark, tmx_read});
   return app;
 }

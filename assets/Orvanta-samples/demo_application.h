@@ -10,7 +10,9 @@
 //   - the benchmarks over the running scene: "lighting-update" (its LightingSystem's receiver
 //     update alone, shadows off, nothing drawn) and "lighting-frame" (the system's whole frame:
 //     shadow meshes built and uploaded while shadows are on, receivers filled; nothing drawn),
-//     and "tmx-read" (tile_map_bench.h).
+//     "skeleton-pose" (the character's skeleton advanced by 1/60 s and posed: animation, bones,
+//     IK, every attachment's vertices; its sockets and drawing left out) and "tmx-read"
+//     (tile_map_bench.h).
 // What it does not do: boot anything; the platforms do, with this.
 #pragma once
 
@@ -29,6 +31,8 @@ boot::Application demo_application();
 
 // Where the scene keeps its lighting system.
 inline constexpr const char* kLightingSystemPath = "LightSystemKeep/Lighting2DSystem";
+// Where the scene keeps its skeletal character.
+inline constexpr const char* kCharacterPath = "Canvas/GameObjects/spine角色";
 
 // The scene's lighting system (on kLightingSystemPath), or null.
 lighting::LightingSystem* find_lighting_system(engine::Scene& scene);

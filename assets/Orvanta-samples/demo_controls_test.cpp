@@ -196,6 +196,29 @@ TEST_F(DemoControls, DraggedLightFollowsThePointerInTheMovedCamerasWorld) {
   EXPECT_EQ(controller_->area(), 1);
 }
 
+// The raptor is grabbed anywhere within its bounds, here at its neck, outside the free light that
+// overlaps its legs; the head bone's marker and the two lights under it go where it goes.
+TEST_F(DemoControls, DraggedCharacterCarriesItsHeadLights) {
+  controller_->go_to_area(6);
+  frames(app::kGlideSeconds + 0.05f);
+  const std::string character = "Canvas/GameObjects/spine角色";
+  const std::string beam = character + "/障碍物-004/参数化光源-自定义形状5", sector = character + "/障碍物-004/点光源3";
+  const glm::vec2 camera = world_xy("CameraGame");
+  const glm::vec2 start = world_xy(character), beam_start = world_xy(beam), sector_start = world_xy(sector);
+  // Within the character's bounds, above the free light's box (it reaches 245 units up).
+  const glm::vec2 neck = start + glm::vec2(35, 400);
+  const glm::vec2 grab((neck.x - camera.x) * kScale + kWidth / 2.0f, kHeight / 2.0f - (neck.y - camera.y) * kScale);
+  boot::EngineHost& host = engine_->host();
+  ASSERT_TRUE(host.pointer(0, 0, grab));
+  host.pointer(1, 0, grab + glm::vec2(-30, 50));
+  host.pointer(2, 0, grab + glm::vec2(-30, 50));
+  const glm::vec2 moved(-60, -100);  // 30 pixels left and 50 down at half scale
+  expect_at(character, start + moved);
+  expect_at(beam, beam_start + moved);
+  expect_at(sector, sector_start + moved);
+  expect_at("Canvas/GameObjects/参数化光源-规则形状-007", glm::vec2(600 + 958.544f, 450 + 807.914f));
+}
+
 // The debug view moves in the interface camera's world; the panels over it keep their clicks, and
 // a drag that ends over a panel does not click it.
 TEST_F(DemoControls, DebugViewDragsUnderThePanelsAndNeverClicksThem) {

@@ -1,6 +1,7 @@
 // The stored demonstration scene, loaded from the built front end and drawn by the native engine:
-// what it stores is in step with what its components derive, and its areas show what their
-// labels promise (area 4 its tile map, area 7 its masks).
+// what it stores is in step with what its components derive, its areas show what their labels
+// promise (area 4 its tile map, area 7 its masks), and area 6's character carries its lights as
+// its tables give them.
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,13 +13,18 @@
 
 #include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_scene.h"
+#include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/lighting_system.h"
+#include "assets/Orvanta/polygon_collider.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/loader/assets.h"
+#include "engine/loader/skeleton_data_asset.h"
 #include "engine/loader/tiled_map_asset.h"
+#include "engine/renderers/skeleton_renderer.h"
+#include "engine/renderers/sprite.h"
 #include "engine/renderers/tiled_layer.h"
 #include "engine/renderers/tiled_map.h"
 #include "engine/ui/ui_transform.h"
@@ -247,6 +253,105 @@ TEST_F(SceneContent, AreaFourHoldsTheTileMapWithItsLitLayers) {
   }
   EXPECT_GT(gain / barrier_cells.size(), 20) << "the barrier tiles are lit";
   EXPECT_GT(relief / barrier_cells.size(), 20) << "their normal map shades them";
+}
+
+// Area 6 as its tables give it: the character with its skeleton, its receiver and Movable; the
+// socket target 障碍物-004 on the head bone; the two lights under it, local to it; and the
+// character's node size and anchor, which are the skeleton's bounds.
+TEST_F(SceneContent, AreaSixsCharacterCarriesTheHeadLightsAsStored) {
+  const std::string path = "Canvas/GameObjects/spine角色";
+  engine::Node& character = node(path);
+  EXPECT_EQ(character.position(), glm::vec3(974.745f, 679.444f, 0));
+  EXPECT_EQ(character.scale(), glm::vec3(0.5f, 0.5f, 1));
+  const auto* t = character.get_component<engine::UITransform>();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->content_size(), (engine::Size{1223.73f, 1056.91f}));
+  EXPECT_EQ(t->anchor_point(), glm::vec2(0.658372f, 0.071037f));
+  auto* skeleton = character.get_component<engine::SkeletonRenderer>();
+  ASSERT_NE(skeleton, nullptr);
+  ASSERT_NE(skeleton->skeleton_data(), nullptr);
+  EXPECT_EQ(skeleton->skeleton_data()->name(), "raptorhalf");
+  const auto& data = skeleton->skeleton_data()->data();
+  ASSERT_NE(data, nullptr) << skeleton->skeleton_data()->error();
+  // The stated bounds give the node's size and anchor: the node's position is the skeleton's origin.
+  EXPECT_NEAR(t->content_size().width, data->width, 1e-3);
+  EXPECT_NEAR(t->content_size().height, data->height, 1e-3);
+  EXPECT_NEAR(t->anchor_point().x, -data->x / data->width, 1e-6);
+  EXPECT_NEAR(t->anchor_point().y, -data->y / data->height, 1e-6);
+  EXPECT_EQ(skeleton->default_skin(), "default");
+  EXPECT_EQ(skeleton->default_animation(), "walk");
+  EXPECT_TRUE(skeleton->loop());
+  EXPECT_FALSE(skeleton->premultiplied_alpha());
+  ASSERT_EQ(skeleton->sockets().size(), 1u);
+  engine::Node& marker = node(path + "/障碍物-004");
+  EXPECT_EQ(skeleton->sockets()[0].path, "root/hip/torso1/torso2/neck/head");
+  EXPECT_EQ(skeleton->sockets()[0].target, &marker);
+  EXPECT_NE(character.get_component<app::Movable>(), nullptr);
+  const auto* receiver = character.get_component<lighting::LightReceiver>();
+  ASSERT_NE(receiver, nullptr);
+  EXPECT_TRUE(receiver->normal_map_on_off());
+  // The normal map in the atlas page's layout: the page's size.
+  const auto* normal_map = receiver->normal_map().as<loader::TextureAsset>();
+  ASSERT_NE(normal_map, nullptr);
+  const loader::ImageAsset& page = skeleton->skeleton_data()->page_textures().at(0)->image();
+  EXPECT_EQ(normal_map->image().width(), page.width());
+  EXPECT_EQ(normal_map->image().height(), page.height());
+  EXPECT_EQ(page.width(), 1024);
+  EXPECT_EQ(page.height(), 512);
+
+  // The marker: a red whiterect of 64 × 64, neither obstacle nor receiver.
+  EXPECT_EQ(marker.get_component<engine::UITransform>()->content_size(), (engine::Size{64, 64}));
+  const auto* sprite = marker.get_component<engine::Sprite>();
+  ASSERT_NE(sprite, nullptr);
+  EXPECT_EQ(sprite->color(), (engine::Color{255, 0, 0, 255}));
+  EXPECT_EQ(sprite->sprite_frame_ref().text(), "b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941");
+  EXPECT_EQ(marker.components().size(), 2u);
+  EXPECT_EQ(marker.children().size(), 2u);
+
+  engine::Node& beam_node = node(path + "/障碍物-004/参数化光源-自定义形状5");
+  engine::Node& sector_node = node(path + "/障碍物-004/点光源3");
+  EXPECT_EQ(beam_node.position(), glm::vec3(-16.109f, 3.606f, 0));
+  EXPECT_FLOAT_EQ(beam_node.rotation(), -110.32f);
+  EXPECT_EQ(sector_node.position(), glm::vec3(0, 0, 0));
+  EXPECT_FLOAT_EQ(sector_node.rotation(), -43.0f);
+  for (engine::Node* n : {&beam_node, &sector_node}) {
+    EXPECT_EQ(n->scale(), glm::vec3(2, 2, 1)) << n->name();
+    EXPECT_EQ(n->get_component<app::Movable>(), nullptr) << n->name() << " moves with the head only";
+  }
+  const auto* beam = beam_node.get_component<LightSource>();
+  ASSERT_NE(beam, nullptr);
+  EXPECT_EQ(beam->kind(), lighting::LightKind::ParametricCustomPolygon);
+  EXPECT_FLOAT_EQ(beam->intensity(), 0.9f);
+  EXPECT_FLOAT_EQ(beam->radius(), 481.777f);
+  EXPECT_FLOAT_EQ(beam->falloff_range(), 39);
+  EXPECT_FLOAT_EQ(beam->falloff_exponent(), 4);
+  EXPECT_EQ(beam->stored_blend_mode(), 1);
+  EXPECT_EQ(beam->color(), (engine::Color{0, 255, 163, 255}));
+  ASSERT_NE(beam->shape_collider(), nullptr);
+  EXPECT_EQ(beam->shape_collider()->points(),
+            (std::vector<glm::vec2>{{24.4f, 2.3f}, {-1.1f, 15.4f}, {887.7f, 30.2f}, {715.3f, -27.3f}}));
+  EXPECT_NEAR(beam->polygon().radius, 481.777f, 1e-3);
+  const auto* sector = sector_node.get_component<LightSource>();
+  ASSERT_NE(sector, nullptr);
+  EXPECT_EQ(sector->kind(), lighting::LightKind::Point);
+  EXPECT_FLOAT_EQ(sector->intensity(), LightSource().intensity()) << "the default";
+  EXPECT_FLOAT_EQ(sector->inner_radius(), 528.1f);
+  EXPECT_FLOAT_EQ(sector->outer_radius(), 545.8f);
+  EXPECT_FLOAT_EQ(sector->inner_angle_start(), -25);
+  EXPECT_FLOAT_EQ(sector->inner_angle_end(), 17);
+  EXPECT_FLOAT_EQ(sector->expand_angle(), 2);
+  EXPECT_FLOAT_EQ(sector->outer_angle_start(), -27);
+  EXPECT_FLOAT_EQ(sector->outer_angle_end(), 19);
+  EXPECT_EQ(sector->color(), (engine::Color{118, 250, 239, 255}));
+
+  // The socket has replaced the marker's stored transform with the head bone's.
+  const skeleton::Skeleton* posed = skeleton->skeleton();
+  ASSERT_NE(posed, nullptr);
+  const skeleton::BoneWorld& head =
+      posed->bones()[static_cast<std::size_t>(*posed->find_bone_path("root/hip/torso1/torso2/neck/head"))];
+  EXPECT_NEAR(marker.position().x, head.world_x, 1e-3);
+  EXPECT_NEAR(marker.position().y, head.world_y, 1e-3);
+  EXPECT_NEAR(marker.rotation(), std::atan2(head.c, head.a) * 180 / 3.14159265358979, 1e-3);
 }
 
 }  // namespace

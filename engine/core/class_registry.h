@@ -20,7 +20,7 @@
 // Member types: bool, integers (up to 32 bits, or int64), enums (with EnumValues), float,
 // std::string, Color, glm::vec2, glm::vec3, Size, std::vector<glm::vec2>, Node*, pointers to
 // component classes (the target's class is checked), AssetRef (optionally with AssetType{...}),
-// std::vector<Node*>. property() takes a getter and a setter instead of a member.
+// std::vector<Node*>, std::vector<std::string>. property() takes a getter and a setter instead of a member.
 #pragma once
 
 #include <functional>

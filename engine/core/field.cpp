@@ -18,6 +18,7 @@ std::string_view field_type_name(FieldType type) {
     case FieldType::ComponentRef: return "component";
     case FieldType::AssetRef: return "asset";
     case FieldType::NodeRefList: return "node list";
+    case FieldType::StringList: return "string list";
   }
   return "?";
 }

@@ -38,16 +38,18 @@ enum class FieldType : std::uint8_t {
   ComponentRef,  // a component of the same scene, or none
   AssetRef,      // an asset by uuid, or none
   NodeRefList,
+  StringList,    // a list of texts (a skeleton's socket bone paths)
 };
 
 // "bool", "int", "float", "string", "colour", "vec2", "vec3", "size", "enum", "vec2 list",
-// "node", "component", "asset", "node list".
+// "node", "component", "asset", "node list", "string list".
 std::string_view field_type_name(FieldType type);
 
 // One value of any field type. Int and Enum travel as int64, every reference as a pointer (or
 // AssetRef), null meaning none.
-using FieldValue = std::variant<bool, std::int64_t, float, std::string, Color, glm::vec2, glm::vec3, Size,
-                                std::vector<glm::vec2>, Node*, Component*, AssetRef, std::vector<Node*>>;
+using FieldValue =
+    std::variant<bool, std::int64_t, float, std::string, Color, glm::vec2, glm::vec3, Size, std::vector<glm::vec2>,
+                 Node*, Component*, AssetRef, std::vector<Node*>, std::vector<std::string>>;
 
 struct EnumValue {
   std::string name;

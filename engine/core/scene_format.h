@@ -34,8 +34,8 @@
 //   0 to 255 · vec2 [x, y] · vec3 [x, y, z] · size [width, height] · vec2 list [[x, y], ...]
 //   node: {"__node__": path} · component: {"__node__": path, "__component__": class id}, where a
 //   class id followed by "[k]" picks the k-th further component of that class on the node ·
-//   asset: {"__uuid__": "uuid"} or {"__uuid__": "uuid@sub-asset"} · node list: [node, ...]
-//   Every reference may also be null (none). Paths are node paths from the root nodes
+//   asset: {"__uuid__": "uuid"} or {"__uuid__": "uuid@sub-asset"} · node list: [node, ...] ·
+//   string list: ["text", ...]. Every reference may also be null (none). Paths are node paths from the root nodes
 //   (node_path.h) and may point anywhere in the scene, also forward.
 //
 // Reading checks every key, type, range and reference and fails on the first problem, naming

@@ -65,6 +65,7 @@ class SceneFormatTest : public ::testing::Test {
     everything.points = {{-50, -50}, {169.3f, 135}};
     everything.mode = Mode::A;
     everything.frame = parse_asset_ref("b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc@f9941");
+    everything.words = {"root/hip/head", ""};
     everything.set_enabled(false);
     return scene;
   }
@@ -97,7 +98,8 @@ const char* const kDemoText = R"({
             {"__node__": "Canvas/GameObjects/障碍物"},
             null,
             {"__node__": "Canvas/GameObjects/障碍物[1]"}
-          ]
+          ],
+          "_words": ["root/hip/head", ""]
         }
       ],
       "children": [
@@ -153,6 +155,7 @@ TEST_F(SceneFormatTest, LoadingRestoresValuesAndReferences) {
   EXPECT_EQ(everything->points, (std::vector<glm::vec2>{{-50, -50}, {169.3f, 135}}));
   EXPECT_EQ(everything->frame.uuid, "b703f8fa-7e6d-4e8d-86f2-3280ea7dcafc");
   EXPECT_EQ(everything->frame.sub_asset, "f9941");
+  EXPECT_EQ(everything->words, (std::vector<std::string>{"root/hip/head", ""}));
   Node* second = scene.find("Canvas/GameObjects/障碍物[1]");
   ASSERT_NE(second, nullptr);
   EXPECT_FALSE(second->active());

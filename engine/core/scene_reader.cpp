@@ -221,6 +221,17 @@ class SceneReader {
         value = std::move(points);
         break;
       }
+      case FieldType::StringList: {
+        if (!json.is_array()) return error(where, "expected a list of strings, got " + describe_json(json));
+        std::vector<std::string> texts;
+        for (std::size_t i = 0; i < json.size(); ++i) {
+          if (!json[i].is_string())
+            return error(where + "[" + std::to_string(i) + "]", "expected a string, got " + describe_json(json[i]));
+          texts.push_back(json[i].get<std::string>());
+        }
+        value = std::move(texts);
+        break;
+      }
       case FieldType::AssetRef: {
         Result<AssetRef> v = read_asset(json, field);
         if (!v) return error(where, v.message());

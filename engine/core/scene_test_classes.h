@@ -31,6 +31,7 @@ class Everything : public Component {
   Everything* peer = nullptr;
   AssetRef frame;
   std::vector<Node*> nodes;
+  std::vector<std::string> words;
 
   static void register_class(ClassRegistry& classes) {
     classes.define<Everything>("test.Everything")
@@ -48,7 +49,8 @@ class Everything : public Component {
         .field("target", &Everything::target)
         .field("peer", &Everything::peer)
         .field("_frame", &Everything::frame, AssetType{"cc.SpriteFrame"})
-        .field("nodes", &Everything::nodes);
+        .field("nodes", &Everything::nodes)
+        .field("_words", &Everything::words);
   }
 };
 

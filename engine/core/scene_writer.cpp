@@ -154,6 +154,7 @@ class SceneWriter {
         }
         return out;
       }
+      case FieldType::StringList: return Json(std::get<std::vector<std::string>>(value));
       case FieldType::AssetRef: {
         const AssetRef& ref = std::get<AssetRef>(value);
         if (ref.empty()) return Json(nullptr);

@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_json.h"
 #include "engine/loader/internal/json_read.h"
+#include "engine/loader/internal/skeleton_entry.h"
 #include "engine/loader/tiled_map_asset.h"
 #include "engine/loader/uuid.h"
 
@@ -57,7 +58,7 @@ std::string size_text(int w, int h) { return std::to_string(w) + " × " + std::t
 
 constexpr const char* kDrawnWhite = "; it is drawn as the built-in white texture";
 constexpr const char* kDefaultFace = "; its text is drawn with the default face";
-constexpr const char* kNotDrawn = "; the tile map is not drawn";
+constexpr const char* kMapNotDrawn = "; the tile map is not drawn";
 
 // The "images" of a tile map's pack entry: each image path the map names, with its frame.
 Result<std::vector<TiledMapImage>> tiled_map_images(
@@ -79,6 +80,7 @@ Result<std::vector<TiledMapImage>> tiled_map_images(
   }
   return out;
 }
+constexpr const char* kSkeletonNotDrawn = "; the skeleton is not drawn";
 
 }  // namespace
 
@@ -333,12 +335,13 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
     } else if (e.type == "cc.SceneAsset") {
       made[e.uuid] = std::make_shared<SceneAsset>(e.name, std::make_shared<const Json>(e.data));
     } else if (e.type != "cc.Texture2D" && e.type != "cc.SpriteFrame" && e.type != "cc.Material" &&
-               e.type != kTiledMapAssetType) {
+               e.type != kTiledMapAssetType && e.type != kSkeletonDataType) {
       return fail(e.uuid, "unknown asset type \"" + e.type + "\"");
     }
   }
-  // Phase 2: textures. Phase 3: sprite frames. Phase 4: materials and tile maps.
-  for (std::string_view phase : {"cc.Texture2D", "cc.SpriteFrame", "cc.Material", kTiledMapAssetType.data()}) {
+  // Phase 2: textures. Phase 3: sprite frames. Phase 4: materials and tile maps. Phase 5: skeletons.
+  for (std::string_view phase :
+       {"cc.Texture2D", "cc.SpriteFrame", "cc.Material", kTiledMapAssetType.data(), kSkeletonDataType.data()}) {
     for (const PackEntry& e : b->entries) {
       if (e.type != phase) continue;
       const ObjectReader data = entry_reader(e);
@@ -360,7 +363,7 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
         if (!map->map()) {
           std::string why = map->error();
           if (why.ends_with('.')) why.pop_back();
-          notices_.push_back(b->where() + ": " + why + kNotDrawn);
+          notices_.push_back(b->where() + ": " + why + kMapNotDrawn);
         }
         made[e.uuid] = std::move(map);
       } else if (e.type == "cc.Texture2D") {
@@ -404,6 +407,18 @@ Status AssetLibrary::finish_bundle(std::string_view name) {
         made[e.uuid] = std::make_shared<SpriteFrameAsset>(
             texture, SpriteFrameAsset::Rect{r[0], r[1], r[2], r[3]},
             glm::vec2(static_cast<float>((*original)[0]), static_cast<float>((*original)[1])));
+      } else if (e.type == kSkeletonDataType) {
+        auto skeleton = detail::read_skeleton_entry(e.name, data, [&](const std::string& id) {
+          return std::dynamic_pointer_cast<const TextureAsset>(lookup(id));
+        });
+        if (!skeleton) {  // the entry's own reader names the asset
+          cleanup();
+          return skeleton.error();
+        }
+        // Damaged files: the scene runs without the character, and says so.
+        if (!(*skeleton)->error().empty())
+          notices_.push_back(b->error(e.uuid, (*skeleton)->error() + kSkeletonNotDrawn).message);
+        made[e.uuid] = std::move(*skeleton);
       } else {
         auto effect_id = asset_ref_of(data, "effect");
         if (!effect_id) return fail(e.uuid, effect_id.message());

@@ -25,6 +25,8 @@
 //   effect a source that does not parse: kept without an effect; a material on it is refused
 //   map    a tile map's file missing or refused by the TMX reader: the map is not drawn
 //          (tiled_map_asset.h)
+//   skeleton  a JSON export or atlas that does not read, or an atlas page that its texture does
+//          not fit: kept without data, the skeleton is not drawn (skeleton_data_asset.h)
 // A plain text file that does not arrive, and everything in the pack itself, stay errors.
 //
 // The pack file, our own format:
@@ -43,6 +45,7 @@
 //      {"uuid": "...", "type": "cc.TextAsset", "name": "...", "data": {}},
 //      {"uuid": "...", "type": "cc.TiledMapAsset", "name": "map",
 //       "data": {"images": [{"source": "barriers.png", "frame": {"__uuid__": "<image>@f9941"}}]}},
+//      {"uuid": "...", "type": "sp.SkeletonData", "name": "raptorhalf", "data": {<skeleton_data_asset.h>}},
 //      {"uuid": "...", "type": "cc.SceneAsset", "name": "Scene_Orvanta", "data": {<scene format>}}]}
 // A material may name effects and textures of bundles loaded before it.
 #pragma once

@@ -10,6 +10,7 @@
 //   cc.TextAsset     a text file
 //   cc.TiledMapAsset a TMX tile map with the frames of its images (tiled_map_asset.h)
 //   cc.SceneAsset    a scene in the scene format, read when it is launched
+//   sp.SkeletonData  a skeleton with its atlas and page textures (skeleton_data_asset.h)
 //
 // Three kinds may stand in for a file that was missing or damaged, so that the scene runs
 // without it: an image without pixels (its textures are the built-in white texture), a font

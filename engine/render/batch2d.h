@@ -5,7 +5,8 @@
 // MaterialInstance to draw with, the main texture (bound as cc_spriteTexture), the item's layer
 // (a mask value with one bit set) and a sort order. The render pipeline draws, per camera, the
 // items whose layer its visibility includes: by ascending sort order, ties in submission order,
-// merging neighbours with the same material instance, texture and format into one draw call.
+// merging neighbours with the same material instance, texture, format, world matrix and blend
+// override into one draw call.
 // Vertex positions are world positions unless the item carries a world matrix (cc_matWorld,
 // for effects that switch USE_LOCAL on).
 //
@@ -64,12 +65,21 @@ VertexLayout vertex_layout(VertexFormat2D format);
 // Attribute layout of PositionMesh vertices: a_position only, 12 bytes.
 VertexLayout position_layout();
 
+// Blend factors that replace those of every pass of an item's material (a skeleton's slots
+// choose theirs by blend mode); blending is on while they apply.
+struct BlendOverride {
+  BlendChannel color;
+  BlendChannel alpha;
+  bool operator==(const BlendOverride&) const = default;
+};
+
 struct DrawItem2D {
   MaterialInstance* material = nullptr;
   TextureHandle texture;          // bound as cc_spriteTexture; null: white
   uint32_t layer = 1u << 30;      // layer mask value (DEFAULT)
   int32_t sort_order = 0;
   std::optional<glm::mat4> world; // cc_matWorld; none: identity (positions are world positions)
+  std::optional<BlendOverride> blend;  // none: the material's own pass state
 };
 
 // An axis-aligned quad for add_quad: corners (x0, y0) bottom-left to (x1, y1) top-right.

@@ -333,6 +333,9 @@ Result<std::unique_ptr<Device>> Device::create(const Capabilities& caps) {
   }
   take_gl_error();
   std::unique_ptr<Device> device(new Device(caps));
+  // The texture-unit cache starts at unit 0: make it so, whatever an earlier Device on this context
+  // left active (else the first upload lands on that unit while the cache counts it on unit 0).
+  glActiveTexture(GL_TEXTURE0);
   const uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   auto tex = device->create_texture({2, 2, Filter::Nearest, Wrap::Repeat}, white);
   if (!tex) return tex.error();

@@ -103,6 +103,34 @@ const BlendCase kBlendCases[] = {
      {{128, 255, 255, 255}}, {128, 128, 0, 255}, 1},
 };
 
+// Tests, tools and the page may make one Device after another on a context: the next one must not
+// trust texture bindings (or the active unit) that the last one left behind.
+TEST_P(DeviceTest, ADeviceAfterAnotherOnTheContextSamplesTheTextureItBinds) {
+  device().bind_texture(3, device().white_texture());  // leaves unit 3 active
+  const Capabilities caps = device().caps();
+  device_.reset();
+  auto again = Device::create(caps);
+  ASSERT_TRUE(again.ok()) << again.message();
+  device_ = std::move(*again);
+
+  const uint8_t red[] = {255, 0, 0, 255};
+  auto texture = device().create_texture({1, 1, Filter::Nearest, Wrap::Clamp}, red);
+  ASSERT_TRUE(texture.ok()) << texture.message();
+  auto effect = parse(kSpriteEffect);
+  ASSERT_TRUE(effect);
+  MaterialInstance material(effect);
+  const RenderTargetHandle target = make_target(2, 2);
+  DrawList2D list;
+  DrawItem2D item;
+  item.material = &material;
+  item.texture = *texture;
+  ASSERT_TRUE(list.add_quad(item, {0, 0, 2, 2, 0, 0, 0, 1, 1, Rgba8{}}).ok());
+  render(target, 2, 2, list, ClearFlags::SOLID_COLOR);
+  auto pixels = device().read_pixels(target, {0, 0, 1, 1});
+  ASSERT_TRUE(pixels.ok()) << pixels.message();
+  EXPECT_EQ(pixels->at(0, 0), (Px{255, 0, 0, 255}));
+}
+
 TEST_P(DeviceTest, BlendsWithSeparateColourAndAlphaFactors) {
   auto effect = parse(kSolidEffect);
   ASSERT_TRUE(effect);

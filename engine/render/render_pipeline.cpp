@@ -34,7 +34,7 @@ bool same_world(const std::optional<glm::mat4>& a, const std::optional<glm::mat4
 
 bool can_merge(const DrawList2D::Entry& a, const DrawList2D::Entry& b) {
   return a.item.material == b.item.material && a.item.texture == b.item.texture && a.format == b.format &&
-         same_world(a.item.world, b.item.world);
+         same_world(a.item.world, b.item.world) && a.item.blend == b.item.blend;
 }
 
 }  // namespace
@@ -185,7 +185,13 @@ Status RenderPipeline::draw_batches() {
         note(prog.error());
         continue;
       }
-      device_.apply_pass_state(material.pass_state(p));
+      PassState state = material.pass_state(p);
+      if (const std::optional<BlendOverride>& blend = b.first->item.blend) {
+        state.blend = true;
+        state.color = blend->color;
+        state.alpha = blend->alpha;
+      }
+      device_.apply_pass_state(state);
       set_builtins(device_, **prog, values.view, values.proj, values.view_proj, values.position, world ? &*world : nullptr);
       if ((*prog)->sprite_texture_unit >= 0) device_.bind_texture((*prog)->sprite_texture_unit, b.first->item.texture);
       device_.draw_indexed(stream_vertices_, vertex_layout(b.first->format), b.vertex_offset, stream_indices_,

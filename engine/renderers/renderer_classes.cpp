@@ -2,6 +2,7 @@
 
 #include "engine/renderers/camera.h"
 #include "engine/renderers/label.h"
+#include "engine/renderers/skeleton_renderer.h"
 #include "engine/renderers/sprite.h"
 #include "engine/renderers/tiled_layer.h"
 #include "engine/renderers/tiled_map.h"
@@ -15,6 +16,7 @@ void register_renderer_classes(ClassRegistry& classes) {
   TiledMap::register_class(classes);
   TiledLayer::register_class(classes);
   TiledObjectGroup::register_class(classes);
+  SkeletonRenderer::register_class(classes);
 }
 
 }  // namespace orvanta::engine

@@ -1,4 +1,4 @@
-// The stored form of cc.Camera, cc.Sprite and cc.Label: a scene written the way the
+// The stored form of cc.Camera, cc.Sprite, cc.Label and sp.Skeleton: a scene written the way the
 // demonstration's scene stores them loads into the components' values, behaves as stored once it
 // runs (RAW takes the frame's size), writes back the same, and refuses the modes we do not draw;
 // and the stored fields of the tile map's classes.
@@ -13,8 +13,10 @@
 #include "engine/core/node.h"
 #include "engine/core/scene_format.h"
 #include "engine/loader/assets.h"
+#include "engine/loader/skeleton_data_asset.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/label.h"
+#include "engine/renderers/skeleton_renderer.h"
 #include "engine/renderers/sprite.h"
 #include "engine/ui/ui_classes.h"
 #include "engine/ui/ui_transform.h"
@@ -33,6 +35,8 @@ class Assets : public AssetResolver {
     assets_["27ca57f5-66b3-47c3-8f99-95ef1152f110@f9941"] =
         std::make_shared<Frame>(texture, Frame::Rect{0, 0, 512, 512}, glm::vec2(512, 512));
     assets_["b1c59c78-7d40-4fae-ad60-e71d23e89bee"] = std::make_shared<loader::FontAsset>("smilesans_mini");
+    // A skeleton kept without its files: the stored form does not need them.
+    assets_["b210444c-9516-463d-b2b3-1ca80ac8f8db"] = std::make_shared<loader::SkeletonDataAsset>("raptorhalf", "");
   }
   Result<std::shared_ptr<Asset>> resolve(const AssetRef& ref, std::string_view expected_type) override {
     auto it = assets_.find(ref.text());
@@ -71,7 +75,13 @@ const char* kScene = R"({
     {"name": "la", "components": [
       {"__type__": "cc.UITransform", "_contentSize": [162.271, 32]},
       {"__type__": "cc.Label", "_color": [244, 255, 184, 255], "_string": "2D光照开启/关闭", "_horizontalAlign": 0,
-       "_fontSize": 20, "_lineHeight": 20, "_overflow": 2, "_enableWrapText": false}]}
+       "_fontSize": 20, "_lineHeight": 20, "_overflow": 2, "_enableWrapText": false}]},
+    {"name": "spine角色", "components": [
+      {"__type__": "cc.UITransform", "_contentSize": [1223.73, 1056.91], "_anchorPoint": [0.658372, 0.071037]},
+      {"__type__": "sp.Skeleton", "_skeletonData": {"__uuid__": "b210444c-9516-463d-b2b3-1ca80ac8f8db"},
+       "defaultSkin": "default", "defaultAnimation": "walk", "_premultipliedAlpha": false,
+       "_socketPaths": ["root/hip/torso1/torso2/neck/head"], "_socketTargets": [{"__node__": "spine角色/障碍物-004"}]}],
+     "children": [{"name": "障碍物-004"}]}
   ]
 })";
 
@@ -144,6 +154,19 @@ TEST_F(RendererClasses, StoredValuesLoadIntoTheComponents) {
   EXPECT_EQ(switch_text.horizontal_align(), HorizontalTextAlignment::Left);
   EXPECT_EQ(switch_text.vertical_align(), VerticalTextAlignment::Center);
   EXPECT_EQ(switch_text.style().font, (TextFont{"Arial", true}));
+
+  const SkeletonRenderer& raptor = *s.find("spine角色")->get_component<SkeletonRenderer>();
+  ASSERT_NE(raptor.skeleton_data(), nullptr);
+  EXPECT_EQ(raptor.skeleton_data()->name(), "raptorhalf");
+  EXPECT_EQ(raptor.default_skin(), "default");
+  EXPECT_EQ(raptor.default_animation(), "walk");
+  EXPECT_FALSE(raptor.premultiplied_alpha());
+  EXPECT_TRUE(raptor.loop()) << "the default: not stored";
+  EXPECT_EQ(raptor.time_scale(), 1.0f);
+  EXPECT_FALSE(raptor.enable_batch());
+  ASSERT_EQ(raptor.sockets().size(), 1u);
+  EXPECT_EQ(raptor.sockets()[0].path, "root/hip/torso1/torso2/neck/head");
+  EXPECT_EQ(raptor.sockets()[0].target, s.find("spine角色/障碍物-004"));
 }
 
 TEST_F(RendererClasses, RawTakesTheFrameSizeWhenTheSceneRuns) {
@@ -179,6 +202,8 @@ TEST_F(RendererClasses, ModesThatAreNotDrawnAreRefusedOnLoad) {
        "renderers: bad: cc.Camera._projection: expected one of 0 (ORTHO), got 1"},
       {R"({"__type__": "cc.Sprite", "_spriteFrame": {"__uuid__": "b1c59c78-7d40-4fae-ad60-e71d23e89bee"}})",
        R"(renderers: bad: cc.Sprite._spriteFrame: asset "b1c59c78-7d40-4fae-ad60-e71d23e89bee": is a cc.TTFFont)"},
+      {R"({"__type__": "sp.Skeleton", "_skeletonData": {"__uuid__": "b1c59c78-7d40-4fae-ad60-e71d23e89bee"}})",
+       R"(renderers: bad: sp.Skeleton._skeletonData: asset "b1c59c78-7d40-4fae-ad60-e71d23e89bee": is a cc.TTFFont)"},
   };
   for (const Case& c : cases) {
     const std::string text = std::string(R"({"format": "orvanta.scene", "version": 1, "name": "renderers",)") +

@@ -1,10 +1,11 @@
 // One damaged file at a time (the settings, main's config.json, its pack, the scene in it, the
-// ground's image, the receiver effect, the titles' font, the tile map), served through page.route
-// in place of the one the catalogue holds: the console error and the page's own notice both name
-// the file. Where the scene can do without the file it runs — a damaged image drawn as the white
-// texture, a font replaced by the default face, a receiver effect that does not compile or parse
-// leaving its receivers unlit, a tile map left out — else the start stops, with the reason on the
-// page: never a blank window without a word.
+// ground's image, the receiver effect, the titles' font, the tile map, the raptor's skeleton and
+// atlas), served through page.route in place of the one the catalogue holds: the console error and
+// the page's own notice both name the file. Where the scene can do without the file it runs — a
+// damaged image drawn as the white texture, a font replaced by the default face, a receiver effect
+// that does not compile or parse leaving its receivers unlit, a tile map left out, a skeleton that
+// does not read leaving the character out — else the start stops, with the reason on the page:
+// never a blank window without a word.
 // Screenshots are kept under build/browser-tests/.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -68,7 +69,15 @@ function assertUnlit(shot) {
   assert.ok(coloured < 50, `no light's colour: ${coloured} coloured pixels where the lights fall`);
 }
 
+// The rest of the scene as ever: area 0's coloured lights on the stones.
+function assertStillLit(shot) {
+  const coloured = colouredPixels(shot, LIGHTS);
+  assert.ok(coloured > 5000, `area 0 is lit: ${coloured} coloured pixels where its lights fall`);
+}
+
 const RECEIVER_EFFECT = '../Orvanta/light-receiver';
+const SKELETON = 'b210444c-9516-463d-b2b3-1ca80ac8f8db';  // the raptor's sp.SkeletonData
+const NOT_DRAWN = '; the skeleton is not drawn';
 const UNLIT = 'LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn unlit: ';
 let brokenLine = 0;  // the effect file's line that the GLSL case breaks
 
@@ -135,6 +144,39 @@ const cases = [
     runs: true,
     error: `${UNLIT}light-receiver.effect:`,
     check: assertUnlit,
+  },
+  {
+    kind: 'skeleton (its JSON export cut short)',
+    route: packWith((assets) => {
+      const json = assets.find((a) => a.uuid === SKELETON).data.json;
+      json.text = json.text.slice(0, 1000);
+    }),
+    runs: true,
+    error: `bundle main: asset "${SKELETON}": raptorhalf.json: invalid JSON at line `,
+    check: assertStillLit,
+  },
+  {
+    kind: 'skeleton (a key of "walk" that is not a number)',
+    route: packWith((assets) => {
+      const json = assets.find((a) => a.uuid === SKELETON).data.json;
+      const skeleton = JSON.parse(json.text);
+      skeleton.animations.walk.bones.hip.translate[1].time = 'soon';
+      json.text = JSON.stringify(skeleton);
+    }),
+    runs: true,
+    error: `bundle main: asset "${SKELETON}": raptorhalf.json: animation 'walk', bone 'hip', translate key 1: time: ` +
+      `expected a number, got "soon"${NOT_DRAWN}`,
+    check: assertStillLit,
+  },
+  {
+    kind: 'skeleton atlas (a region past its page)',
+    route: packWith((assets) => {
+      const atlas = assets.find((a) => a.uuid === SKELETON).data.atlas;
+      atlas.text = atlas.text.replace('xy: 2, 2', 'xy: 2000, 2');
+    }),
+    runs: true,
+    error: `bundle main: asset "${SKELETON}": raptorhalf.atlas: atlas line `,
+    check: assertStillLit,
   },
   {
     kind: 'font',

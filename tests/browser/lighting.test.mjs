@@ -1,9 +1,10 @@
 // The lit scene in the browser: the page's engine draws areas 4 (the tile map's lit layers), 5
-// (point lights and shadows) and 7 (two lights whose layer masks reach one gecko each) as the
-// native engine does. The game camera
-// is moved there by editing the stored scene on its way to the page, since the view changes only
-// through the on-screen controls, which are left out (UI2D inactive) as in the native images, and
-// the moving obstacles and lights are held still.
+// (point lights and shadows), 6 (the raptor with its normal map and the two lights on its head)
+// and 7 (two lights whose layer masks reach one gecko each) as the native engine does. The game
+// camera is moved there by editing the stored scene on its way to the page, since the view changes
+// only through the on-screen controls, which are left out (UI2D inactive) as in the native images,
+// and the moving obstacles and lights are held still; the raptor is held at the start of "walk"
+// (its time scale 0), as the native image shows it.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -69,6 +70,32 @@ const cases = [
     },
   },
   {
+    name: 'area 6 shows the raptor lit with its relief and its head lights as the native engine draws them',
+    centre: [1452.447, 1012.805],
+    edit(scene) {
+      const objects = scene.nodes.find((n) => n.name === 'Canvas').children.find((n) => n.name === 'GameObjects');
+      const skeleton = objects.children.find((n) => n.name === 'spine角色').components.find((c) => c.__type__ === 'sp.Skeleton');
+      skeleton._timeScale = 0;
+    },
+    check(shot) {
+      const native = golden('area6_0ms');
+      const difference = meanDifferenceIn(shot, native, BELOW_TEXT);
+      assert.ok(difference < 2, `mean difference from the native frame: ${difference.toFixed(2)}`);
+      // The raptor's body and legs, left of the red marker on its head bone, drawn as natively.
+      const raptor = { x0: 0, x1: 330, y0: 300, y1: 820 };
+      const onRaptor = meanDifferenceIn(shot, native, raptor);
+      assert.ok(onRaptor < 3, `on the raptor: ${onRaptor.toFixed(2)} from the native frame`);
+      let red = 0;
+      for (let y = 340; y < 430; y++) {
+        for (let x = 180; x < 280; x++) {
+          const [r, g, b] = shot.at(x, y);
+          if (r > 200 && g < 40 && b < 40) red++;
+        }
+      }
+      assert.ok(red > 800, `the marker on the head bone: ${red} red pixels`);
+    },
+  },
+  {
     name: 'area 7 is lit as the native engine lights it: each light reaches the ground and its own gecko',
     centre: [1462.434, -4.121],
     check(shot) {
@@ -107,6 +134,7 @@ for (const c of cases) {
           const canvas = scene.data.nodes.find((n) => n.name === 'Canvas');
           canvas.children.find((n) => n.name === 'UI2D').active = false;
           holdStill(scene.data);
+          c.edit?.(scene.data);
           await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
         }),
     });

@@ -1,16 +1,20 @@
-// orvanta-frame run as the user runs it: a golden image of the first area, its answers to bad
+// orvanta-frame run as the user runs it: golden images of areas 0, 5, 6 (at two times) and 7, the
+// raptor's head lights moving with its walk, its answers to bad
 // arguments (exit status 2 and the reason), a built-in shader that stops the start-up, and damaged
 // files of bundle main that it draws without.
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -45,13 +49,22 @@ const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE
 // barrier with its normal map), area 5 (a point light and a sector light among obstacles) and
 // area 7 (two lights whose layer masks reach one gecko each), as the native engine draws them
 // after three frames.
-// Area 5 also with the shadow switch off: its obstacles then block nothing. The on-screen controls
-// are left out and the moving obstacles and lights held still: the images are of the lit world
-// as the scene stores it.
+// Area 5 also with the shadow switch off: its obstacles then block nothing. Area 6 (the walking
+// raptor, lit, with its normal map, carrying two lights on its head) at the start of "walk" and
+// a quarter of a second into it. The on-screen controls are left out and the moving obstacles
+// and lights held still: the images are of the lit world as the scene stores it.
 struct GoldenCase {
   int area;
   bool shadows;
+  int time_ms = -1;  // the scene's clock at the last frame (--time); -1: three frames of 1/60 s
 };
+
+std::string golden_name(const GoldenCase& c) {
+  return "area" + std::to_string(c.area) + (c.shadows ? "" : "_no_shadows") +
+         (c.time_ms >= 0 ? "_" + std::to_string(c.time_ms) + "ms" : "") + "_1200x900";
+}
+
+std::string time_argument(int time_ms) { return time_ms < 0 ? "" : " --time " + std::to_string(time_ms / 1000.0); }
 
 class FrameToolGolden : public ::testing::TestWithParam<GoldenCase> {};
 
@@ -59,12 +72,13 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
   if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
   std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
   const GoldenCase c = GetParam();
-  const std::string name = "area" + std::to_string(c.area) + (c.shadows ? "" : "_no_shadows") + "_1200x900";
+  const std::string name = golden_name(c);
   const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/" + name + ".png";
   std::filesystem::remove(out);
 
-  const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3 --area " + std::to_string(c.area) +
-                               (c.shadows ? "" : " --shadows off") + " --controls off --behaviours off --out " + out);
+  const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3" + time_argument(c.time_ms) + " --area " +
+                               std::to_string(c.area) + (c.shadows ? "" : " --shadows off") +
+                               " --controls off --behaviours off --out " + out);
   ASSERT_EQ(run.status, 0) << run.output;
   auto image = orvanta::platform::load_image(out);
   ASSERT_TRUE(image.ok()) << image.message();
@@ -79,10 +93,71 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
 
 INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden,
                          ::testing::Values(GoldenCase{0, true}, GoldenCase{4, true}, GoldenCase{5, true},
-                                           GoldenCase{5, false}, GoldenCase{7, true}),
+                                           GoldenCase{5, false}, GoldenCase{6, true, 0}, GoldenCase{6, true, 250},
+                                           GoldenCase{7, true}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
-                           return "Area" + std::to_string(info.param.area) + (info.param.shadows ? "" : "NoShadows");
+                           return "Area" + std::to_string(info.param.area) + (info.param.shadows ? "" : "NoShadows") +
+                                  (info.param.time_ms >= 0 ? "At" + std::to_string(info.param.time_ms) + "ms" : "");
                          });
+
+// Pixels of a drawn frame.
+struct Frame {
+  orvanta::platform::Image image;
+  std::array<int, 3> at(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)) * 4;
+    return {image.rgba[i], image.rgba[i + 1], image.rgba[i + 2]};
+  }
+  // The mean position of the pixels that `pick` takes, and how many there are.
+  template <typename Pick>
+  std::pair<glm::vec2, int> centroid(Pick pick) const {
+    glm::vec2 sum{0};
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (pick(at(x, y))) sum += glm::vec2(x, y), ++n;
+    return {n ? sum / static_cast<float>(n) : sum, n};
+  }
+};
+
+// Area 6 at two times of "walk": the red marker on the head bone and the cyan sector light that
+// hangs under it move with the head, and the light's patch of lit ground with them.
+TEST(FrameTool, AreaSixsHeadLightsMoveAsTheRaptorWalks) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
+  std::vector<Frame> frames;
+  for (const int ms : {0, 250}) {
+    const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/area6_walk_" + std::to_string(ms) + "ms.png";
+    const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3" + time_argument(ms) +
+                                 " --area 6 --controls off --behaviours off --out " + out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    auto image = orvanta::platform::load_image(out);
+    ASSERT_TRUE(image.ok()) << image.message();
+    frames.push_back({std::move(*image)});
+  }
+  const auto red = [](std::array<int, 3> p) { return p[0] > 200 && p[1] < 40 && p[2] < 40; };
+  // The sector light's colour (118, 250, 239) on the grey stones: green and blue well over red.
+  const auto cyan = [](std::array<int, 3> p) {
+    return p[1] > p[0] + 25 && p[2] > p[0] + 25 && std::abs(p[1] - p[2]) < 40;
+  };
+  const auto [marker0, marker_pixels0] = frames[0].centroid(red);
+  const auto [marker1, marker_pixels1] = frames[1].centroid(red);
+  const auto [lit0, lit_pixels0] = frames[0].centroid(cyan);
+  const auto [lit1, lit_pixels1] = frames[1].centroid(cyan);
+  // The 64-unit marker at half scale, a little turned: about 32 × 32 pixels.
+  EXPECT_NEAR(marker_pixels0, 1024, 200);
+  EXPECT_NEAR(marker_pixels1, 1024, 200);
+  EXPECT_GT(lit_pixels0, 3000);
+  EXPECT_GT(lit_pixels1, 3000);
+  int changed = 0;  // pixels lit by the sector light at one time and not at the other
+  for (int y = 0; y < 900; ++y)
+    for (int x = 0; x < 1200; ++x) changed += cyan(frames[0].at(x, y)) != cyan(frames[1].at(x, y));
+  EXPECT_GT(changed, 1000) << "of " << lit_pixels0 << " and " << lit_pixels1 << " lit pixels";
+  EXPECT_GT(glm::length(marker1 - marker0), 2.0f)
+      << "marker at " << marker0.x << "," << marker0.y << " then " << marker1.x << "," << marker1.y;
+  EXPECT_GT(glm::length(lit1 - lit0), 3.0f)
+      << "lit patch at " << lit0.x << "," << lit0.y << " then " << lit1.x << "," << lit1.y;
+}
 
 struct BadArguments {
   const char* name;
@@ -127,7 +202,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"AreaAndCamera", kWebMobile + " --size 1200x900 --frames 1 --area 0 --camera 1,2" + kOut,
                      "--area and --camera exclude each other"},
         BadArguments{"ZeroFrames", kWebMobile + " --size 1200x900 --frames 0" + kOut,
-                     "--frames \"0\": expected a whole number of at least 1"}),
+                     "--frames \"0\": expected a whole number of at least 1"},
+        BadArguments{"NegativeTime", kWebMobile + " --size 1200x900 --frames 1 --time -1" + kOut,
+                     "--time \"-1\": expected seconds from 0 to 3600"}),
     [](const ::testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
 
 // An area index past the scene's areas is only known once the scene is read; it is still the

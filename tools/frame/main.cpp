@@ -20,14 +20,15 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--area K | --camera X,Y] [--shadows on|off] "
-    "[--controls on|off] [--behaviours on|off] --out FILE.png";
+    "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--time SECONDS] [--area K | --camera X,Y] "
+    "[--shadows on|off] [--controls on|off] [--behaviours on|off] --out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
   std::string web_mobile;
   int width = 0, height = 0;
   int frames = 0;
+  std::optional<float> time;  // the scene's clock at the last frame; N/60 s when not given
   std::optional<int> area;
   std::optional<glm::vec2> camera;
   std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
@@ -55,9 +56,8 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   bool have_size = false, have_frames = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
-    if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--area" && flag != "--camera" &&
-        flag != "--shadows" && flag != "--controls" &&
-        flag != "--behaviours" && flag != "--out")
+    if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--time" && flag != "--area" &&
+        flag != "--camera" && flag != "--shadows" && flag != "--controls" && flag != "--behaviours" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];
@@ -75,6 +75,11 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
       if (!parse_int(value, a.frames) || a.frames < 1)
         return "--frames \"" + value + "\": expected a whole number of at least 1";
       have_frames = true;
+    } else if (flag == "--time") {
+      float t = 0;
+      if (!parse_float(value, t) || !(t >= 0) || t > 3600)
+        return "--time \"" + value + "\": expected seconds from 0 to 3600, for example 0.5";
+      a.time = t;
     } else if (flag == "--area") {
       int k = 0;
       if (!parse_int(value, k) || k < 0) return "--area \"" + value + "\": expected an area index (0, 1, ...)";
@@ -151,8 +156,11 @@ int main(int argc, char** argv) {
   if (offset)
     if (orvanta::Status s = orvanta::app::move_game_camera((*engine)->scene(), *offset); !s) return fail(s.message(), 1);
 
+  // The frames are spaced evenly up to --time, so the animations (the walking character) are
+  // shown at that time; without it each frame is one step of the platform's frame rate.
+  const float dt = args.time ? *args.time / static_cast<float>(args.frames) : orvanta::platform::kFrameSeconds;
   for (int i = 0; i < args.frames; ++i)
-    if (orvanta::Status s = (*engine)->frame(); !s)
+    if (orvanta::Status s = (*engine)->frame(dt); !s)
       return fail("frame " + std::to_string(i + 1) + ": " + s.message(), 1);
 
   auto image = (*engine)->read_window();

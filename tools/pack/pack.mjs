@@ -5,7 +5,7 @@
 //   node tools/pack/pack.mjs --root <repository> --out <web-mobile folder>
 //
 // Inputs: the bundle lists in tools/pack/bundles/<bundle>.json (each asset's type, name, uuid,
-// source file and options), the settings template web/src/settings.json and, when present, the
+// source file and options: a skeleton's "atlas" file and "textures", atlas page → image name), the settings template web/src/settings.json and, when present, the
 // splash logo assets/Orvanta-samples/content/splash-logo.base64.txt (else a placeholder logo).
 // Outputs, under the output folder:
 //   assets/<bundle>/config.json                   the bundle's configuration (engine/loader/bundle_config.h)
@@ -165,6 +165,54 @@ function checkScene(scene, file, refs) {
   scene.nodes.forEach((n, i) => node(n, `nodes[${i}]`));
 }
 
+// The pages of a text atlas: the first line after each blank line (and the first line of all),
+// with the size its header gives, if any.
+function atlasPages(text) {
+  const pages = [];
+  let expectPage = true;
+  for (const raw of text.split(/\r?\n/)) {
+    const line = raw.trim();
+    if (!line) {
+      expectPage = true;
+    } else if (expectPage) {
+      pages.push({ name: line, size: null });
+      expectPage = false;
+    } else {
+      const size = /^size:\s*(\d+)\s*,\s*(\d+)$/.exec(line);
+      const page = pages[pages.length - 1];
+      if (size && page.size === null && !/^\s/.test(raw)) page.size = [Number(size[1]), Number(size[2])];
+    }
+  }
+  return pages;
+}
+
+// A skeleton's pack data: its JSON export and its atlas, both as text (the engine reads them and
+// names their lines), and the texture of every atlas page, which must be an image of this bundle
+// of the size the atlas gives.
+function skeletonData(root, asset, images) {
+  const json = readSource(root, asset.source, 'utf8');
+  const skeleton = parseJson(json, asset.source);
+  const version = skeleton?.skeleton?.spine;
+  if (typeof version !== 'string' || !/^3\.8(\.|$)/.test(version)) {
+    fail(asset.source, `skeleton.spine: expected a 3.8 export, got ${JSON.stringify(version)}`);
+  }
+  const atlas = readSource(root, asset.atlas, 'utf8');
+  const pages = atlasPages(atlas);
+  if (!pages.length) fail(asset.atlas, 'no atlas page');
+  const textures = [];
+  for (const page of pages) {
+    const imageName = asset.textures[page.name];
+    if (!imageName) fail(asset.atlas, `the page "${page.name}" has no image in "textures"`);
+    const image = images.get(imageName);
+    if (!image) fail(asset.atlas, `the page "${page.name}": the image "${imageName}" is not packed in this bundle`);
+    if (page.size && (page.size[0] !== image.width || page.size[1] !== image.height)) {
+      fail(asset.atlas, `the page "${page.name}" is ${page.size.join(' × ')}, its image ${image.width} × ${image.height}`);
+    }
+    textures.push({ page: page.name, texture: ref(`${image.uuid}@${TEXTURE}`) });
+  }
+  return { json: { file: basename(asset.source), text: json }, atlas: { file: basename(asset.atlas), text: atlas }, textures };
+}
+
 // ---- bundles ------------------------------------------------------------------------------
 
 // A tile map (TMX): the images its tilesets name, each with its size when the map gives one.
@@ -184,7 +232,8 @@ function tmxImages(text, file) {
   });
 }
 
-const TYPES = ['cc.EffectAsset', 'cc.Material', 'cc.ImageAsset', 'cc.TTFFont', 'cc.SceneAsset', 'cc.TiledMapAsset'];
+const TYPES = ['cc.EffectAsset', 'cc.Material', 'cc.ImageAsset', 'cc.TTFFont', 'cc.SceneAsset', 'cc.TiledMapAsset',
+  'sp.SkeletonData'];
 
 function readManifest(root, bundle) {
   const file = `tools/pack/bundles/${bundle}.json`;
@@ -228,6 +277,10 @@ function readManifest(root, bundle) {
     if (a.type === 'cc.TiledMapAsset' && (!isObject(a.images) || !Object.values(a.images).every((f) => typeof f === 'string' && f))) {
       throw new PackError(`pack: ${at}: a tile map needs "images": {image path in the map: sprite frame name}`);
     }
+    if (a.type === 'sp.SkeletonData' && (typeof a.atlas !== 'string' || !isObject(a.textures) ||
+        !Object.values(a.textures).every((t) => typeof t === 'string' && t))) {
+      throw new PackError(`pack: ${at}: a skeleton needs its "atlas" file and "textures" (atlas page → image name)`);
+    }
     if (a.type === 'cc.SceneAsset' && (typeof a.url !== 'string' || typeof a.path !== 'string')) {
       throw new PackError(`pack: ${at}: a scene needs its "url" and "path"`);
     }
@@ -267,8 +320,9 @@ function buildBundle(root, manifest, known) {
 
   // Sprite frames by name (an image's own, or a named frame of an atlas), for the tile maps.
   const frames = new Map();
-  // Effects first: materials name them; tile maps last: they name the images' frames.
-  const order = (a) => ({ 'cc.EffectAsset': 0, 'cc.Material': 2, 'cc.TiledMapAsset': 3 })[a.type] ?? 1;
+  const images = new Map();  // image name → {uuid, width, height}, for the skeletons
+  // Effects first: materials name them; tile maps and skeletons last: they name images and frames.
+  const order = (a) => ({ 'cc.EffectAsset': 0, 'cc.Material': 2, 'cc.TiledMapAsset': 3, 'sp.SkeletonData': 3 })[a.type] ?? 1;
   for (const a of [...manifest.assets].sort((x, y) => order(x) - order(y))) {
     const prefix = a.uuid.slice(0, 2);
     if (a.type === 'cc.EffectAsset') {
@@ -300,6 +354,7 @@ function buildBundle(root, manifest, known) {
         fail(a.source, err.message);
       }
       add(a.uuid, a.type, a.name, { width: image.width, height: image.height });
+      images.set(a.name, { uuid: a.uuid, width: image.width, height: image.height });
       add(`${a.uuid}@${TEXTURE}`, 'cc.Texture2D', a.name, {
         image: ref(a.uuid),
         wrap: a.wrap ?? 'clamp',
@@ -346,6 +401,8 @@ function buildBundle(root, manifest, known) {
       }
       add(a.uuid, a.type, a.name, { images });
       native(a.uuid, `native/${prefix}/${a.uuid}/${basename(a.source)}`, bytes);
+    } else if (a.type === 'sp.SkeletonData') {
+      add(a.uuid, a.type, a.name, skeletonData(root, a, images));
     } else if (a.type === 'cc.SceneAsset') {
       const scene = parseJson(readSource(root, a.source, 'utf8'), a.source);
       const refs = [];

@@ -83,6 +83,7 @@ function brokenCopy(change) {
 
 const SCENE = 'assets/Orvanta-samples/Scene_Orvanta.scene';
 const MAP = 'assets/Orvanta-samples/content/map.tmx';
+const RAPTOR_ATLAS = 'assets/Orvanta-samples/content/raptorhalf.atlas';
 const edit = (file, fn) => (dir) => writeFileSync(join(dir, file), fn(readFileSync(join(dir, file), 'utf8')));
 const remove = (file) => (dir) => rmSync(join(dir, file));
 
@@ -149,6 +150,22 @@ const cases = [
   [
     edit(MAP, (t) => t.replace('<tileset firstgid="37" name="ground"', '<tileset firstgid="37" source="ground.tsx"/><tileset name="ground"')),
     `pack: ${MAP}: the tileset file "ground.tsx" is not packed: embed the tileset in the map`,
+  ],
+  [
+    edit(RAPTOR_ATLAS, (t) => t.replace('size: 1024,512', 'size: 1024,1024')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptorhalf.png" is 1024 × 1024, its image 1024 × 512`,
+  ],
+  [
+    edit(RAPTOR_ATLAS, (t) => t.replace('raptorhalf.png', 'raptor.png')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptor.png" has no image in "textures"`,
+  ],
+  [
+    edit('tools/pack/bundles/main.json', (t) => t.replace('"textures": {"raptorhalf.png": "raptorhalf_page"}', '"textures": {"raptorhalf.png": "raptor"}')),
+    `pack: ${RAPTOR_ATLAS}: the page "raptorhalf.png": the image "raptor" is not packed in this bundle`,
+  ],
+  [
+    edit('assets/Orvanta-samples/content/raptorhalf.json', (t) => t.replace('"spine": "3.8.99"', '"spine": "4.1.20"')),
+    'pack: assets/Orvanta-samples/content/raptorhalf.json: skeleton.spine: expected a 3.8 export, got "4.1.20"',
   ],
 ];
 

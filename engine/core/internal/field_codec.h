@@ -32,7 +32,7 @@ struct FieldCodec {
                 "unsupported field member type: use bool, an integer up to 32 bits (or int64), an "
                 "enum, float, std::string, Color, glm::vec2, glm::vec3, Size, "
                 "std::vector<glm::vec2>, Node*, a Component subclass pointer, AssetRef or "
-                "std::vector<Node*>");
+                "std::vector<Node*> or std::vector<std::string>");
 };
 
 template <>
@@ -83,6 +83,8 @@ template <>
 struct FieldCodec<AssetRef> : PlainCodec<AssetRef, FieldType::AssetRef> {};
 template <>
 struct FieldCodec<std::vector<Node*>> : PlainCodec<std::vector<Node*>, FieldType::NodeRefList> {};
+template <>
+struct FieldCodec<std::vector<std::string>> : PlainCodec<std::vector<std::string>, FieldType::StringList> {};
 
 // Whether M is a component class. Node is ruled out first, without asking is_base_of, so that a
 // Node* field compiles where Node is only declared.
