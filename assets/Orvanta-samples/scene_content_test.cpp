@@ -206,7 +206,9 @@ TEST_F(SceneContent, AreaFourHoldsTheTileMapWithItsLitLayers) {
       const std::uint32_t gid = barrier->tile_gid(column, row);
       filled += gid != 0;
       EXPECT_LE(gid, 36u) << "a barrier tile, no flip flags";
-      if (row <= 1 || row == 29 || column == 0 || column == 29) EXPECT_NE(gid, 0u) << column << "," << row;
+      if (row <= 1 || row == 29 || column == 0 || column == 29) {
+        EXPECT_NE(gid, 0u) << column << "," << row;
+      }
     }
   EXPECT_EQ(filled, 463);
 

@@ -134,7 +134,12 @@ void ShadowMapDebugView::late_update(float) {
   }
   engine::Node* holder = scene->find(kShadowMapPath);
   auto* map = holder ? holder->get_component<lighting::ShadowMapRenderer>() : nullptr;
-  material_->set_texture("shadowMap", map ? map->map_texture() : render::TextureHandle{});
+  // The effect is our own and declares the texture: a refusal is a fault worth one line, not one per frame.
+  if (const Status set = material_->set_texture("shadowMap", map ? map->map_texture() : render::TextureHandle{});
+      !set.ok()) {
+    failed_ = true;
+    engine::console_error("ShadowMapDebugView: " + set.message());
+  }
 }
 
 void ShadowMapDebugView::register_class(engine::ClassRegistry& classes) {
