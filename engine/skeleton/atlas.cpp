@@ -12,6 +12,25 @@ namespace {
 // No page is wider or taller than this; it also keeps every sum of two values in an int.
 constexpr int kMaxPixels = 1 << 16;
 
+// A region property of whole numbers, each within [min, max], and the fields they fill in order.
+struct RegionNumbers {
+  std::string_view key;
+  int count, min, max;
+  std::array<int AtlasRegion::*, 4> fields;
+  bool gives_original = false;  // a region given none keeps its packed size as its original
+};
+
+constexpr RegionNumbers kRegionNumbers[] = {
+    {"xy", 2, 0, kMaxPixels, {&AtlasRegion::x, &AtlasRegion::y}},
+    {"size", 2, 0, kMaxPixels, {&AtlasRegion::width, &AtlasRegion::height}},
+    {"bounds", 4, 0, kMaxPixels, {&AtlasRegion::x, &AtlasRegion::y, &AtlasRegion::width, &AtlasRegion::height}},
+    {"orig", 2, 0, kMaxPixels, {&AtlasRegion::original_width, &AtlasRegion::original_height}, true},
+    {"offset", 2, 0, kMaxPixels, {&AtlasRegion::offset_x, &AtlasRegion::offset_y}},
+    {"offsets", 4, 0, kMaxPixels,
+     {&AtlasRegion::offset_x, &AtlasRegion::offset_y, &AtlasRegion::original_width, &AtlasRegion::original_height}, true},
+    {"index", 1, -1, 1 << 30, {&AtlasRegion::index}},
+};
+
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
@@ -106,43 +125,17 @@ Status AtlasReader::page_property(std::string_view key, std::string_view value) 
 Status AtlasReader::region_property(std::string_view key, std::string_view value) {
   AtlasRegion& r = atlas_.regions.back();
   int v[4];
+  for (const RegionNumbers& numbers : kRegionNumbers) {
+    if (key != numbers.key) continue;
+    ORVANTA_SKELETON_TRY(integers(key, value, numbers.count, numbers.min, numbers.max, v));
+    for (int i = 0; i < numbers.count; ++i) r.*numbers.fields[i] = v[i];
+    if (numbers.gives_original) has_orig_ = true;
+    return {};
+  }
   if (key == "rotate") {
     if (value == "true" || value == "90") r.rotated = true;
     else if (value == "false" || value == "0") r.rotated = false;
     else return fail(key, "expected true, false, 0 or 90, got '" + std::string(value) + "'");
-  } else if (key == "xy") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 2, 0, kMaxPixels, v));
-    r.x = v[0];
-    r.y = v[1];
-  } else if (key == "size") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 2, 0, kMaxPixels, v));
-    r.width = v[0];
-    r.height = v[1];
-  } else if (key == "bounds") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 4, 0, kMaxPixels, v));
-    r.x = v[0];
-    r.y = v[1];
-    r.width = v[2];
-    r.height = v[3];
-  } else if (key == "orig") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 2, 0, kMaxPixels, v));
-    r.original_width = v[0];
-    r.original_height = v[1];
-    has_orig_ = true;
-  } else if (key == "offset") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 2, 0, kMaxPixels, v));
-    r.offset_x = v[0];
-    r.offset_y = v[1];
-  } else if (key == "offsets") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 4, 0, kMaxPixels, v));
-    r.offset_x = v[0];
-    r.offset_y = v[1];
-    r.original_width = v[2];
-    r.original_height = v[3];
-    has_orig_ = true;
-  } else if (key == "index") {
-    ORVANTA_SKELETON_TRY(integers(key, value, 1, -1, 1 << 30, v));
-    r.index = v[0];
   } else if (key == "split" || key == "pad") {
     ORVANTA_SKELETON_TRY(integers(key, value, 4, 0, kMaxPixels, v));
     std::array<int, 4>& out = key == "split" ? r.split : r.pad;

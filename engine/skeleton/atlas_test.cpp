@@ -3,6 +3,7 @@
 // messages of damaged atlases.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 
 #include "engine/skeleton/atlas.h"
@@ -32,7 +33,7 @@ turned
   size: 10, 6
   orig: 10, 6
   offset: 0, 0
-  index: -1
+  index: 3
 
 second.png
 size: 16,16
@@ -41,8 +42,8 @@ filter: Nearest,MipMapLinearLinear
 repeat: xy
 pma: true
 tiny
-  bounds: 0, 0, 4, 4
-  offsets: 1, 1, 6, 6
+  bounds: 1, 2, 4, 3
+  offsets: 1, 2, 6, 7
   split: 1, 1, 1, 1
 )";
 
@@ -73,14 +74,16 @@ TEST(Atlas, PagesAndRegionsInBothLayouts) {
   const AtlasRegion* turned = atlas->find("turned");
   ASSERT_NE(turned, nullptr);
   EXPECT_TRUE(turned->mapping.rotated);
+  EXPECT_EQ(turned->index, 3);
   EXPECT_FLOAT_EQ(turned->mapping.u2, 26.0f / 64);  // 6 px wide on the page
   EXPECT_FLOAT_EQ(turned->mapping.v2, 10.0f / 32);
   const AtlasRegion* tiny = atlas->find("tiny");
   ASSERT_NE(tiny, nullptr);
   EXPECT_EQ(tiny->page, 1);
-  EXPECT_EQ(tiny->width, 4);
-  EXPECT_EQ(tiny->original_width, 6);
-  EXPECT_EQ(tiny->offset_x, 1);
+  // The 4.x layout: bounds x, y, width, height; offsets x, y, original width, original height.
+  EXPECT_EQ((std::array{tiny->x, tiny->y, tiny->width, tiny->height}), (std::array{1, 2, 4, 3}));
+  EXPECT_EQ((std::array{tiny->offset_x, tiny->offset_y, tiny->original_width, tiny->original_height}),
+            (std::array{1, 2, 6, 7}));
   EXPECT_TRUE(tiny->has_split);
   EXPECT_EQ(atlas->find("nothing"), nullptr);
 }
@@ -161,6 +164,8 @@ const DamagedAtlas kDamaged[] = {
     {"XyThreeNumbers", "p.png\nsize: 8,8\nr\n  xy: 1, 2, 3\n",
      "atlas line 4: xy: expected 2 whole numbers from 0 to 65536, got '1, 2, 3'"},
     {"OddAngle", "p.png\nsize: 8,8\nr\n  rotate: 45\n", "atlas line 4: rotate: expected true, false, 0 or 90, got '45'"},
+    {"OffsetsThreeNumbers", "p.png\nsize: 8,8\nr\n  offsets: 1, 2, 3\n",
+     "atlas line 4: offsets: expected 4 whole numbers from 0 to 65536, got '1, 2, 3'"},
     {"IndexBelowNone", "p.png\nsize: 8,8\nr\n  index: -2\n",
      "atlas line 4: index: expected a whole number from -1 to 1073741824, got '-2'"},
     {"RegionPastThePage", "p.png\nsize: 8,8\nr\n  xy: 4, 0\n  size: 5, 2\n", "atlas line 3: region 'r' passes the edge of page 'p.png' (8 x 8)"},

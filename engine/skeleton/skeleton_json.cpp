@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,6 +76,28 @@ class Reader {
   template <typename ReadValues>
   Status read_keys(AnimationData& animation, Timeline timeline, const Json& json, const std::string& place,
                    ReadValues&& read_values);
+
+  // One kind of bone or slot timeline: its name in the file, what it becomes and how one key's
+  // values are read for the bone or slot it drives.
+  struct TargetTimeline {
+    std::string_view name;
+    TimelineKind kind;
+    int stride;
+    Status (Reader::*values)(int target, Timeline& t, const Fields& f) const;
+  };
+  // Reads the timelines of `group` ("bones"): for each `noun` ("bone") of `targets` by name, its
+  // timelines by kind, each one of `kinds`.
+  template <typename T>
+  Status read_target_timelines(AnimationData& animation, const Json& json, const std::string& place,
+                               const std::string& group, const std::string& noun, const std::vector<T>& targets,
+                               std::span<const TargetTimeline> kinds);
+  // One key's values of each kind of bone and slot timeline, for the bone or slot it drives.
+  Status rotate_values(int bone, Timeline& t, const Fields& f) const;
+  Status translate_values(int bone, Timeline& t, const Fields& f) const;  // and shear
+  Status scale_values(int bone, Timeline& t, const Fields& f) const;
+  Status attachment_values(int slot, Timeline& t, const Fields& f) const;
+  Status color_values(int slot, Timeline& t, const Fields& f) const;
+  Status two_color_values(int slot, Timeline& t, const Fields& f) const;
 
   int intern_name(const std::string& name);
   // The index of the named item, or an error at `f`'s `key`.
@@ -768,107 +791,124 @@ Status check_object(const Json& json, const std::string& place, std::string_view
   return {};
 }
 
-Status Reader::read_bone_timelines(AnimationData& animation, const Json& json, const std::string& place) {
-  ORVANTA_SKELETON_TRY(check_object(json, place + ", bones", "timelines by bone"));
-  for (const auto& [bone_name, timelines] : json.items()) {
-    const int bone = index_of(data_.bones, bone_name);
-    if (bone < 0) return Error{ErrorCode::ParseError, place + ", bones: no bone " + quote_name(bone_name)};
-    const std::string bone_place = place + ", bone " + quote_name(bone_name);
-    ORVANTA_SKELETON_TRY(check_object(timelines, bone_place, "timelines by kind"));
-    for (const auto& [kind, keys] : timelines.items()) {
-      Timeline t;
-      t.target = bone;
-      const std::string where = bone_place + ", " + kind;
-      if (kind == "rotate") {
-        t.kind = TimelineKind::Rotate;
-        t.stride = 1;
-        ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) {
-          return push_numbers(tl, f, {{"angle", 0.0f}});
-        }));
-      } else if (kind == "translate" || kind == "scale" || kind == "shear") {
-        t.kind = kind == "translate" ? TimelineKind::Translate : kind == "scale" ? TimelineKind::Scale : TimelineKind::Shear;
-        t.stride = 2;
-        const float fallback = kind == "scale" ? 1.0f : 0.0f;
-        ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [fallback](Timeline& tl, const Fields& f) {
-          return push_numbers(tl, f, {{"x", fallback}, {"y", fallback}});
-        }));
-      } else {
-        return Error{ErrorCode::ParseError,
-                     bone_place + ": unknown timeline " + quote_name(kind) + " (expected rotate, translate, scale or shear)"};
-      }
-    }
+// Calls `each(index, item_place, value)` for every member of the object `json` (`what`, at
+// `place`): `index` is that of the `noun` of `items` it names, `item_place` "<prefix> 'name'".
+template <typename T, typename Each>
+Status each_named(const Json& json, const std::string& place, std::string_view what, const std::vector<T>& items,
+                  std::string_view noun, const std::string& prefix, Each&& each) {
+  ORVANTA_SKELETON_TRY(check_object(json, place, what));
+  for (const auto& [name, value] : json.items()) {
+    const int index = index_of(items, name);
+    if (index < 0) return Error{ErrorCode::ParseError, place + ": no " + std::string(noun) + " " + quote_name(name)};
+    ORVANTA_SKELETON_TRY(each(index, prefix + " " + quote_name(name), value));
   }
   return {};
 }
 
-Status Reader::read_slot_timelines(AnimationData& animation, const Json& json, const std::string& place) {
-  ORVANTA_SKELETON_TRY(check_object(json, place + ", slots", "timelines by slot"));
-  for (const auto& [slot_name, timelines] : json.items()) {
-    const int slot = index_of(data_.slots, slot_name);
-    if (slot < 0) return Error{ErrorCode::ParseError, place + ", slots: no slot " + quote_name(slot_name)};
-    const std::string slot_place = place + ", slot " + quote_name(slot_name);
-    ORVANTA_SKELETON_TRY(check_object(timelines, slot_place, "timelines by kind"));
-    for (const auto& [kind, keys] : timelines.items()) {
-      Timeline t;
-      t.target = slot;
-      const std::string where = slot_place + ", " + kind;
-      if (kind == "attachment") {
-        t.kind = TimelineKind::Attachment;
-        ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [this, slot](Timeline& tl, const Fields& f) -> Status {
-          std::string name;
-          bool present = false;
-          ORVANTA_SKELETON_TRY(f.string_or_null("name", name, present));
-          if (!present) {
-            tl.ints.push_back(-1);
-            return {};
-          }
-          const auto id = name_ids_.find(name);
-          if (id == name_ids_.end() || !in_some_skin(slot, id->second))
-            return f.fail("name", quote_name(name) + " is in no skin for this slot");
-          tl.ints.push_back(id->second);
-          return {};
-        }));
-      } else if (kind == "color") {
-        t.kind = TimelineKind::Color;
-        t.stride = 4;
-        ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) -> Status {
-          Color c;
-          ORVANTA_SKELETON_TRY(f.color("color", c));
-          tl.values.insert(tl.values.end(), {c.r, c.g, c.b, c.a});
-          return {};
-        }));
-      } else if (kind == "twoColor") {
-        t.kind = TimelineKind::TwoColor;
-        t.stride = 7;
-        ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) -> Status {
-          Color light, dark{0.0f, 0.0f, 0.0f, 1.0f};
-          ORVANTA_SKELETON_TRY(f.color("light", light));
-          ORVANTA_SKELETON_TRY(f.color("dark", dark));
-          tl.values.insert(tl.values.end(), {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b});
-          return {};
-        }));
-      } else {
-        return Error{ErrorCode::ParseError,
-                     slot_place + ": unknown timeline " + quote_name(kind) + " (expected attachment, color or twoColor)"};
+template <typename T>
+Status Reader::read_target_timelines(AnimationData& animation, const Json& json, const std::string& place,
+                                     const std::string& group, const std::string& noun, const std::vector<T>& targets,
+                                     std::span<const TargetTimeline> kinds) {
+  return each_named(json, place + ", " + group, "timelines by " + noun, targets, noun, place + ", " + noun,
+                    [&](int target, const std::string& target_place, const Json& timelines) -> Status {
+    ORVANTA_SKELETON_TRY(check_object(timelines, target_place, "timelines by kind"));
+    for (const auto& [name, keys] : timelines.items()) {
+      const TargetTimeline* kind = nullptr;
+      for (const TargetTimeline& k : kinds) {
+        if (k.name == name) kind = &k;
       }
+      if (kind == nullptr) {
+        // Listed from the table, so the message names exactly the kinds that are read.
+        std::string expected;
+        for (const TargetTimeline& k : kinds) {
+          if (!expected.empty()) expected += &k == &kinds.back() ? " or " : ", ";
+          expected += k.name;
+        }
+        return Error{ErrorCode::ParseError,
+                     target_place + ": unknown timeline " + quote_name(name) + " (expected " + expected + ")"};
+      }
+      Timeline t;
+      t.kind = kind->kind;
+      t.target = target;
+      t.stride = kind->stride;
+      const auto values = kind->values;
+      ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, target_place + ", " + name,
+                                     [this, values, target](Timeline& tl, const Fields& f) {
+        return (this->*values)(target, tl, f);
+      }));
     }
+    return {};
+  });
+}
+
+Status Reader::read_bone_timelines(AnimationData& animation, const Json& json, const std::string& place) {
+  static constexpr TargetTimeline kKinds[] = {
+      {"rotate", TimelineKind::Rotate, 1, &Reader::rotate_values},
+      {"translate", TimelineKind::Translate, 2, &Reader::translate_values},
+      {"scale", TimelineKind::Scale, 2, &Reader::scale_values},
+      {"shear", TimelineKind::Shear, 2, &Reader::translate_values},
+  };
+  return read_target_timelines(animation, json, place, "bones", "bone", data_.bones, kKinds);
+}
+
+Status Reader::read_slot_timelines(AnimationData& animation, const Json& json, const std::string& place) {
+  static constexpr TargetTimeline kKinds[] = {
+      {"attachment", TimelineKind::Attachment, 0, &Reader::attachment_values},
+      {"color", TimelineKind::Color, 4, &Reader::color_values},
+      {"twoColor", TimelineKind::TwoColor, 7, &Reader::two_color_values},
+  };
+  return read_target_timelines(animation, json, place, "slots", "slot", data_.slots, kKinds);
+}
+
+Status Reader::rotate_values(int, Timeline& t, const Fields& f) const { return push_numbers(t, f, {{"angle", 0.0f}}); }
+
+Status Reader::translate_values(int, Timeline& t, const Fields& f) const {
+  return push_numbers(t, f, {{"x", 0.0f}, {"y", 0.0f}});
+}
+
+Status Reader::scale_values(int, Timeline& t, const Fields& f) const {
+  return push_numbers(t, f, {{"x", 1.0f}, {"y", 1.0f}});
+}
+
+Status Reader::attachment_values(int slot, Timeline& t, const Fields& f) const {
+  std::string name;
+  bool present = false;
+  ORVANTA_SKELETON_TRY(f.string_or_null("name", name, present));
+  if (!present) {
+    t.ints.push_back(-1);
+    return {};
   }
+  const auto id = name_ids_.find(name);
+  if (id == name_ids_.end() || !in_some_skin(slot, id->second))
+    return f.fail("name", quote_name(name) + " is in no skin for this slot");
+  t.ints.push_back(id->second);
+  return {};
+}
+
+Status Reader::color_values(int, Timeline& t, const Fields& f) const {
+  Color c;
+  ORVANTA_SKELETON_TRY(f.color("color", c));
+  t.values.insert(t.values.end(), {c.r, c.g, c.b, c.a});
+  return {};
+}
+
+Status Reader::two_color_values(int, Timeline& t, const Fields& f) const {
+  Color light, dark{0.0f, 0.0f, 0.0f, 1.0f};
+  ORVANTA_SKELETON_TRY(f.color("light", light));
+  ORVANTA_SKELETON_TRY(f.color("dark", dark));
+  t.values.insert(t.values.end(), {light.r, light.g, light.b, light.a, dark.r, dark.g, dark.b});
   return {};
 }
 
 Status Reader::read_constraint_timelines(AnimationData& animation, const Json& json, const std::string& place, bool ik) {
-  const char* group = ik ? "ik" : "transform";
-  ORVANTA_SKELETON_TRY(check_object(json, place + ", " + group, "timelines by constraint"));
-  for (const auto& [name, keys] : json.items()) {
-    const int index = ik ? index_of(data_.ik, name) : index_of(data_.transform, name);
-    if (index < 0) return Error{ErrorCode::ParseError, place + ", " + group + ": no " + group + " constraint " + quote_name(name)};
+  const std::string group = place + (ik ? ", ik" : ", transform");
+  const auto read = [&](int index, const std::string& where, const Json& keys) -> Status {
     Timeline t;
     t.target = index;
-    const std::string where = place + ", " + group + " " + quote_name(name);
     if (ik) {
       t.kind = TimelineKind::Ik;
       t.stride = 5;
-      ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) -> Status {
+      return read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) -> Status {
         float mix = 1.0f, softness = 0.0f;
         // A key that leaves out bendPositive bends positively, as the constraint itself does
         // when it leaves it out; compress and stretch default to off.
@@ -881,29 +921,24 @@ Status Reader::read_constraint_timelines(AnimationData& animation, const Json& j
         ORVANTA_SKELETON_TRY(f.boolean("stretch", stretch));
         tl.values.insert(tl.values.end(), {mix, softness, bend ? 1.0f : -1.0f, compress ? 1.0f : 0.0f, stretch ? 1.0f : 0.0f});
         return {};
-      }));
-    } else {
-      t.kind = TimelineKind::Transform;
-      t.stride = 4;
-      ORVANTA_SKELETON_TRY(read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) {
-        return push_numbers(tl, f, {{"rotateMix", 1.0f}, {"translateMix", 1.0f}, {"scaleMix", 1.0f}, {"shearMix", 1.0f}});
-      }));
+      });
     }
-  }
-  return {};
+    t.kind = TimelineKind::Transform;
+    t.stride = 4;
+    return read_keys(animation, std::move(t), keys, where, [](Timeline& tl, const Fields& f) {
+      return push_numbers(tl, f, {{"rotateMix", 1.0f}, {"translateMix", 1.0f}, {"scaleMix", 1.0f}, {"shearMix", 1.0f}});
+    });
+  };
+  return ik ? each_named(json, group, "timelines by constraint", data_.ik, "ik constraint", group, read)
+            : each_named(json, group, "timelines by constraint", data_.transform, "transform constraint", group, read);
 }
 
 Status Reader::read_deform_timelines(AnimationData& animation, const Json& json, const std::string& place) {
-  ORVANTA_SKELETON_TRY(check_object(json, place + ", deform", "deform timelines by skin"));
-  for (const auto& [skin_name, slots] : json.items()) {
-    const int skin = index_of(data_.skins, skin_name);
-    if (skin < 0) return Error{ErrorCode::ParseError, place + ", deform: no skin " + quote_name(skin_name)};
-    const std::string skin_place = place + ", deform " + quote_name(skin_name);
-    ORVANTA_SKELETON_TRY(check_object(slots, skin_place, "deform timelines by slot"));
-    for (const auto& [slot_name, attachments] : slots.items()) {
-      const int slot = index_of(data_.slots, slot_name);
-      if (slot < 0) return Error{ErrorCode::ParseError, skin_place + ": no slot " + quote_name(slot_name)};
-      const std::string slot_place = skin_place + ", slot " + quote_name(slot_name);
+  const std::string deform = place + ", deform";
+  return each_named(json, deform, "deform timelines by skin", data_.skins, "skin", deform,
+                    [&](int skin, const std::string& skin_place, const Json& slots) {
+    return each_named(slots, skin_place, "deform timelines by slot", data_.slots, "slot", skin_place + ", slot",
+                      [&](int slot, const std::string& slot_place, const Json& attachments) -> Status {
       ORVANTA_SKELETON_TRY(check_object(attachments, slot_place, "deform timelines by attachment"));
       for (const auto& [key, keys] : attachments.items()) {
         const auto id = name_ids_.find(key);
@@ -935,9 +970,9 @@ Status Reader::read_deform_timelines(AnimationData& animation, const Json& json,
           return {};
         }));
       }
-    }
-  }
-  return {};
+      return {};
+    });
+  });
 }
 
 Status Reader::read_draw_order(AnimationData& animation, const Json& json, const std::string& place) {
