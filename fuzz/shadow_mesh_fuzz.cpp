@@ -101,16 +101,21 @@ bool usable(const std::vector<glm::vec2>& outline) {
 Scene generate(Bytes& in) {
   Scene s;
   static constexpr double kRadii[] = {1, 10, 100, 1000, 20000, 1e6};
-  s.radius = on_grid(kRadii[in.pick(6)] * (0.5 + in.u8() / 255.0));
+  // The reads come in one order with every compiler, so that an input makes the same scene in the
+  // libFuzzer build (clang) and in the sanitizer build's seed run (g++): two in one expression
+  // only inside braces, which sequence them (a call's arguments and an operator's operands are
+  // in no set order).
+  const double size = kRadii[in.pick(6)];
+  s.radius = on_grid(size * (0.5 + in.u8() / 255.0));
   const double r = s.radius;
-  const glm::vec2 centre(on_grid(in.signed_unit() * 4 * r), on_grid(in.signed_unit() * 4 * r));
+  const glm::vec2 centre{on_grid(in.signed_unit() * 4 * r), on_grid(in.signed_unit() * 4 * r)};
   s.light = centre;
   // Outline points sit on a coarse lattice around the light (spacing r/8 or r/64), so that
   // collinear points, shared points and touching edges come often.
   const double step = r / (in.pick(2) ? 8.0 : 64.0);
   auto lattice = [&](glm::vec2 around) {
-    return glm::vec2(on_grid(around.x + std::round(in.signed_unit() * 16) * step),
-                     on_grid(around.y + std::round(in.signed_unit() * 16) * step));
+    return glm::vec2{on_grid(around.x + std::round(in.signed_unit() * 16) * step),
+                     on_grid(around.y + std::round(in.signed_unit() * 16) * step)};
   };
   const unsigned count = 1 + in.pick(6);
   for (unsigned i = 0; i < count; ++i) {
@@ -125,7 +130,7 @@ Scene generate(Bytes& in) {
       }
       case 1: {  // a box, or a slanted one
         s.modes += "box ";
-        const glm::vec2 u(on_grid(std::round(in.signed_unit() * 8) * step), on_grid(std::round(in.signed_unit() * 8) * step));
+        const glm::vec2 u{on_grid(std::round(in.signed_unit() * 8) * step), on_grid(std::round(in.signed_unit() * 8) * step)};
         const glm::vec2 v(-u.y * (in.pick(2) ? 1.f : 0.5f), u.x);
         o = {a, {on_grid(a.x + u.x), on_grid(a.y + u.y)}, {on_grid(a.x + u.x + v.x), on_grid(a.y + u.y + v.y)},
              {on_grid(a.x + v.x), on_grid(a.y + v.y)}};
@@ -235,28 +240,44 @@ struct Segment {
   bool through_light = false;  // the light is on it, by the builder's rule
 };
 
-double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
-  const glm::dvec2 ab = b - a, ap = p - a;
-  const double len2 = ab.x * ab.x + ab.y * ab.y;
-  const double t = len2 > 0 ? (ap.x * ab.x + ap.y * ab.y) / len2 : 0;
-  if (t <= 0) return std::hypot(ap.x, ap.y);
-  if (t >= 1) return std::hypot(p.x - b.x, p.y - b.y);
-  // Across the edge's line from the cross product, not from the foot a + t·(b − a): next to an
-  // end far away that foot loses more digits than the distances being decided here.
-  return std::fabs(ab.x * ap.y - ab.y * ap.x) / std::sqrt(len2);
+// The point of the segment a–b nearest to p: how far it is, and its place s ∈ [0, 1] from a.
+struct Nearest {
+  double distance, s;
+};
+
+// Worked out from the end nearer to p, across the edge's line by the cross product: from an end
+// 10¹² away, the products of that cross product are some 10²³ and round by 2²⁶, more than the
+// 10⁸ it comes to for a point 10⁻⁴ off the line; from the near end they stay exact to 10⁻¹⁶ of
+// themselves, and a far end costs nothing but the rounding of the edge's direction.
+Nearest nearest_on_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) {
+  const auto length2 = [](glm::dvec2 v) { return v.x * v.x + v.y * v.y; };
+  const bool from_b = length2(p - b) < length2(p - a);
+  const glm::dvec2 near = from_b ? b : a, far = from_b ? a : b;
+  const glm::dvec2 e = far - near, w = p - near;
+  const double len2 = length2(e);
+  const double t = len2 > 0 ? (w.x * e.x + w.y * e.y) / len2 : 0;
+  Nearest nearest;
+  if (t <= 0) {
+    nearest = {std::sqrt(length2(w)), 0};
+  } else if (t >= 1) {
+    nearest = {std::sqrt(length2(p - far)), 1};
+  } else {
+    nearest = {std::fabs(e.x * w.y - e.y * w.x) / std::sqrt(len2), t};
+  }
+  if (from_b) nearest.s = 1 - nearest.s;
+  return nearest;
 }
+
+double distance_to_segment(glm::dvec2 p, glm::dvec2 a, glm::dvec2 b) { return nearest_on_segment(p, a, b).distance; }
 
 // The builder's rule for a light on an outline (shadow_geometry.h): no farther from the edge a–b
 // than FLT_EPSILON · (‖light‖ + (1 − s)·‖a‖ + s·‖b‖), ‖p‖ the larger magnitude of p's
 // coordinates and s the place of the edge's point nearest to the light.
 bool on_edge(glm::dvec2 light, glm::dvec2 a, glm::dvec2 b) {
-  const glm::dvec2 ab = b - a;
-  const double len2 = ab.x * ab.x + ab.y * ab.y;
-  double t = len2 > 0 ? ((light.x - a.x) * ab.x + (light.y - a.y) * ab.y) / len2 : 0;
-  t = std::fmax(0, std::fmin(1, t));
+  const Nearest nearest = nearest_on_segment(light, a, b);
   const auto mag = [](glm::dvec2 p) { return std::fmax(std::fabs(p.x), std::fabs(p.y)); };
-  const double tolerance = FLT_EPSILON * (mag(light) + (1 - t) * mag(a) + t * mag(b));
-  return distance_to_segment(light, a, b) <= tolerance;
+  const double tolerance = FLT_EPSILON * (mag(light) + (1 - nearest.s) * mag(a) + nearest.s * mag(b));
+  return nearest.distance <= tolerance;
 }
 
 // The oracle's view of the scene: the obstacle edges, and the points whose rays from the light

@@ -805,6 +805,16 @@ std::vector<Scene> light_position_table() {
   t.push_back({"a slanted wall from a point 1e30 away", {3.3f, -1.7f}, 100, {{{7.3e29f, -2.9e29f}, {-30, 40}, {-40, 60}}}});
   t.push_back({"walls from far points, the light on one of them", {5, 5}, 100,
                {{{-3e9f, -1e9f}, {45, -90}, {40, -60}}, {{1e12f, -2e11f}, {5, 5}, {-40, 30}}}});
+  // A light 2·10⁻⁴ from the near corner of a triangle whose third point is 10¹⁰ radii away,
+  // off the wall to it by 1.2 and 1.3 times the tolerance for "on": outside it, then inside.
+  // Worked out from the far end, that distance rounds away (the products of its cross product
+  // are 10²³, the cross product itself 10⁸) and the light would pass for on the wall.
+  t.push_back({"1.2 times the tolerance outside a wall from a point 1e12 away, by its near end",
+               {331.499542f, -10.221036f}, 93.9215698f,
+               {{{331.49939f, -10.2208767f}, {332.966919f, -1.41572952f}, {8.76281463e+11f, -3.38019058e+11f}}}});
+  t.push_back({"1.3 times the tolerance inside a wall from a point 1e12 away, by its near end",
+               {271.644104f, 187.353088f}, 106.07843f,
+               {{{271.643982f, 187.353226f}, {284.903778f, 134.314011f}, {9.89704094e+11f, -3.8177099e+11f}}}});
   return t;
 }
 
