@@ -117,13 +117,15 @@ varying vec4 v_dark;
 
 }  // namespace
 
+std::string_view shadow_map_debug_effect() { return kEffect; }
+
 void ShadowMapDebugView::late_update(float) {
   if (failed_) return;
   auto* sprite = node().get_component<engine::Sprite>();
   engine::Scene* scene = node().scene();
   if (!sprite || !scene) return;
   if (!material_) {
-    auto effect = render::Effect::parse(kEffect, "shadow-map-debug.effect");
+    auto effect = render::Effect::parse(shadow_map_debug_effect(), "shadow-map-debug.effect");
     if (!effect) {
       failed_ = true;
       engine::console_error("ShadowMapDebugView: " + effect.message());
@@ -134,7 +136,8 @@ void ShadowMapDebugView::late_update(float) {
   }
   engine::Node* holder = scene->find(kShadowMapPath);
   auto* map = holder ? holder->get_component<lighting::ShadowMapRenderer>() : nullptr;
-  material_->set_texture("shadowMap", map ? map->map_texture() : render::TextureHandle{});
+  // The effect declares shadowMap, so setting it cannot fail.
+  (void)material_->set_texture("shadowMap", map ? map->map_texture() : render::TextureHandle{});
 }
 
 void ShadowMapDebugView::register_class(engine::ClassRegistry& classes) {
