@@ -88,3 +88,59 @@ function readImageAt(rgba, width) {
     return [rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]];
   };
 }
+
+// A box given in the pixels of a 1200 × 900 view (the design size) as the pixels of a window of
+// `width` × `height`: the view is always 900 units high and centred, so every point keeps its
+// place about the window's centre, scaled by height / 900.
+export function inWindow({ x0, x1, y0, y1 }, width, height) {
+  const s = height / 900;
+  const x = (v) => Math.round(width / 2 + (v - 600) * s), y = (v) => Math.round(height / 2 + (v - 450) * s);
+  return { x0: x(x0), x1: x(x1), y0: y(y0), y1: y(y1) };
+}
+
+// The mean of the r, g and b values over a box [x0, x1) × [y0, y1).
+export function meanBrightness(image, { x0, x1, y0, y1 }) {
+  let sum = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = image.at(x, y);
+      sum += r + g + b;
+    }
+  }
+  return sum / ((x1 - x0) * (y1 - y0) * 3);
+}
+
+// How much the light on receivers varies from pixel to pixel over a box: the mean change, between
+// horizontal neighbours, of each channel's ratio to the receivers' own colours (`own`: the same
+// view with the lighting off). Relief from normal maps makes the ratio jump from pixel to pixel;
+// flat lighting changes it smoothly. Channels too dark to divide by (under 40) or saturated (over
+// 250) are left out.
+export function lightRoughness(image, own, { x0, x1, y0, y1 }) {
+  let sum = 0, n = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1 - 1; x++) {
+      const a = image.at(x, y), b = image.at(x + 1, y), oa = own.at(x, y), ob = own.at(x + 1, y);
+      for (let c = 0; c < 3; c++) {
+        if (oa[c] < 40 || ob[c] < 40 || a[c] > 250 || b[c] > 250) continue;
+        sum += Math.abs(a[c] / oa[c] - b[c] / ob[c]);
+        n++;
+      }
+    }
+  }
+  return n ? sum / n : 0;
+}
+
+// What the shadow-map debug view shows in a box: {white, dark, coloured} pixel counts. The view
+// paints each light's shadow in a hue of its own (colouredPixels' sense) on near black (every
+// channel under 30), and nothing white: a white box there is the sprite without its material.
+export function shadowMapPixels(image, { x0, x1, y0, y1 }) {
+  let white = 0, dark = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = image.at(x, y);
+      if (Math.min(r, g, b) > 240) white++;
+      if (Math.max(r, g, b) < 30) dark++;
+    }
+  }
+  return { white, dark, coloured: colouredPixels(image, { x0, x1, y0, y1 }) };
+}
