@@ -14,7 +14,7 @@ import { join } from 'node:path';
 import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
 import { buttonCentre, switchCentre, viewBox } from './demo_layout.mjs';
 import { nativeFrames } from './native_frames.mjs';
-import { colouredPixels, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels } from './screenshots.mjs';
+import { colouredPixels, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels, showsShadowMap } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
 
@@ -168,27 +168,36 @@ test('the keys and the area buttons move the view between areas', async () => {
 });
 
 // The D key shows the shadow map through the debug view's own material, in the shader form of the
-// page's context: WebGL 2, and WebGL 1 (GLSL ES 1.00) in a browser without WebGL 2.
-for (const [label, args, version] of [['WebGL 2', [], 2], ['WebGL 1', ['--disable-webgl2'], 1]]) {
-  test(`the D key shows the shadow map (${label}): the shadows in their lights' colours on near black`, async () => {
-    const own = version === 2 ? null : await launchBrowser(args);
-    const { page, errors, pageErrors } = await runningPage(own ?? browser);
-    try {
-      const context = await page.evaluate(() => {
-        const canvas = document.getElementById('GameCanvas');
-        return canvas.getContext('webgl2') ? 2 : canvas.getContext('webgl') ? 1 : 0;
-      });
-      assert.equal(context, version, 'the page draws with the WebGL version under test');
-      await page.focus('#GameCanvas');
-      await page.keyboard.press('d');
-      const { white, dark, coloured } = shadowMapPixels(await shotAfter(page, 3, `debug-view-webgl${version}`),
-                                                        viewBox('debugView', W, H));
-      assert.ok(white === 0 && dark > 0 && coloured > 400, `${white} white, ${dark} dark, ${coloured} coloured pixels`);
-      assert.deepEqual(errors, []);
-      assert.deepEqual(pageErrors, []);
-    } finally {
-      await page.close();
-      await own?.close();
+// page's context: WebGL 2, and WebGL 1 (GLSL ES 1.00) in a browser without WebGL 2; both alike.
+test('the D key shows the shadow map, the shadows in their lights\' colours on near black, in WebGL 2 and 1 alike',
+     async () => {
+  const webgl1 = await launchBrowser(['--disable-webgl2']);
+  const box = viewBox('debugView', W, H);
+  const shots = {};
+  try {
+    for (const [version, inBrowser] of [[2, browser], [1, webgl1]]) {
+      const { page, errors, pageErrors } = await runningPage(inBrowser);
+      try {
+        const context = await page.evaluate(() => {
+          const canvas = document.getElementById('GameCanvas');
+          return canvas.getContext('webgl2') ? 2 : canvas.getContext('webgl') ? 1 : 0;
+        });
+        assert.equal(context, version, 'the page draws with the WebGL version under test');
+        await page.focus('#GameCanvas');
+        assert.ok(!showsShadowMap(await shotAfter(page, 1), box), `WebGL ${version}: no shadow map before the key`);
+        await page.keyboard.press('d');
+        const shot = await shotAfter(page, 3, `debug-view-webgl${version}`);
+        assert.ok(showsShadowMap(shot, box), `WebGL ${version}, in the debug view: ${JSON.stringify(shadowMapPixels(shot, box))}`);
+        assert.deepEqual(errors, []);
+        assert.deepEqual(pageErrors, []);
+        shots[version] = shot;
+      } finally {
+        await page.close();
+      }
     }
-  });
-}
+  } finally {
+    await webgl1.close();
+  }
+  const apart = meanDifferenceIn(shots[1], shots[2], box);
+  assert.ok(apart < 1, `the two forms' debug views differ by a mean of ${apart.toFixed(2)}`);
+});
