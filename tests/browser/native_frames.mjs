@@ -31,7 +31,11 @@ export async function nativeFrames(views, dir) {
                   '--controls', 'off', '--behaviours', 'off', '--out', out];
     if (v.area !== undefined) args.push('--area', String(v.area));
     for (const s of off) args.push(`--${s}`, 'off');
-    await run(frameTool(), args, { timeout: 60000 });
+    // ORVANTA_NATIVE_LAUNCHER: a command that runs the tool ("|" between its words; the sanitizer
+    // build preloads its runtime and Mesa's driver so), set by ctest where the build has one.
+    const launcher = (process.env.ORVANTA_NATIVE_LAUNCHER ?? '').split('|').filter(Boolean);
+    const [command, ...rest] = [...launcher, frameTool(), ...args];
+    await run(command, rest, { timeout: 120000 });
     return readImage(readFileSync(out));
   }));
 }

@@ -87,23 +87,24 @@ async function assertShows(image, what, name, tolerance = STILL) {
 
 if (group === 'switches') {
   let native;
+  let watch;
   before(async () => {
     const frames = nativeFrames([
       { width: W, height: H }, { width: W, height: H, off: ['lighting'] }, { width: W, height: H, off: ['ambient'] },
       { width: W, height: H, off: ['normals'] }, { width: W, height: H, area: 5 },
       { width: W, height: H, area: 5, off: ['shadows'] }], OUTPUT);
     session = await ShellSession.start({ orvanta: ORVANTA, args: ['--log-fps'], artifacts: OUTPUT });
+    // The stored "FPS:0" shows for a frame or so only (the first rewrite comes a quarter of a
+    // second of frame time after the scene's start, and the frame that loads the scene is long):
+    // too short for a screenshot, so the label's panel is watched from the window's start on.
+    const panel = panelBoxes(W, H).fps;
+    const label = { x0: Math.ceil(panel.x0), x1: Math.floor(panel.x1), y0: Math.ceil(panel.y0), y1: Math.floor(panel.y1) };
+    watch = session.watchRegion(REGION_WATCH, label, 120000);
     const [lit, noLighting, noAmbient, noNormals, area5, area5NoShadows] = await frames;
     native = { lit, noLighting, noAmbient, noNormals, area5, area5NoShadows };
   });
 
   test('the frame-rate label, the switches, the debug view, a drag and the frame-rate log', async (t) => {
-    // The stored "FPS:0" shows for a frame or so only (the first rewrite comes a quarter of a
-    // second of frame time after the scene's start, and the frame that loads the scene is long):
-    // too short for a screenshot, so the label's panel is watched from the splash screen on.
-    const panel = panelBoxes(W, H).fps;
-    const label = { x0: Math.ceil(panel.x0), x1: Math.floor(panel.x1), y0: Math.ceil(panel.y0), y1: Math.floor(panel.y1) };
-    const watch = session.watchRegion(REGION_WATCH, label, 60000);
     const first = await session.waitForScene();
     const sceneShown = Date.now();
     session.save(first, 'first-frame');
@@ -114,7 +115,7 @@ if (group === 'switches') {
       // The panel's first look in the scene is the stored text; the next one is the first rewrite.
       const changes = watch.changes;
       const shown = changes.findIndex((c) => c.panel > 0.5);
-      assert.ok(shown > 0, `the watch saw the label from the splash screen on: ${JSON.stringify(changes.slice(0, 3))}`);
+      assert.ok(shown > 0, `the watch saw the label before the scene: ${JSON.stringify(changes.slice(0, 3))}`);
       const rewrite = changes.slice(shown + 1).find((c) => c.panel > 0.5 && c.hash !== changes[shown].hash);
       assert.ok(rewrite && rewrite.at - changes[shown].at <= 1000,
                 `the label's first look at ${changes[shown].at} ms, its first rewrite ` +

@@ -15,7 +15,6 @@ import { rgbaImage } from '../browser/screenshots.mjs';
 
 // The exit status that ctest reports as a skipped test.
 export const SKIP = 77;
-export const SPLASH_BACKGROUND = [4, 9, 10];
 
 // The tools of `names` that are not on PATH.
 export function missingTools(names) {
@@ -45,6 +44,13 @@ export function shareOf(image, test) {
   let n = 0;
   for (let i = 0; i < image.rgba.length; i += 4) if (test(image.rgba[i], image.rgba[i + 1], image.rgba[i + 2])) n++;
   return n / (image.width * image.height);
+}
+
+// How many distinct colours every 7th pixel of an image shows.
+function colourCount(image) {
+  const seen = new Set();
+  for (let i = 0; i < image.rgba.length; i += 28) seen.add((image.rgba[i] << 16) | (image.rgba[i + 1] << 8) | image.rgba[i + 2]);
+  return seen.size;
 }
 
 export class ShellSession {
@@ -154,28 +160,24 @@ export class ShellSession {
     writeFileSync(join(this.artifacts, `${name}.png`), encodePng(image.width, image.height, image.rgba));
   }
 
-  // Waits for the splash screen and then the scene: most of the window neither the splash's
-  // background nor black nor the page's grey. Answers the first shot of the scene.
+  // Waits for the scene: most of the window neither the splash screen's background nor black, the
+  // page's grey or the web view's first white, and in many colours (a blank page has a few).
+  // Answers the first shot of it.
   async waitForScene(timeoutMs = 60000) {
     const end = Date.now() + timeoutMs;
-    let splashSeen = false;
+    const plain = (r, g, b) => (r === 4 && g === 9 && b === 10) || (r === g && g === b && (r === 0 || r === 51 || r === 255));
     while (Date.now() < end) {
       const image = this.shot();
-      const splash = shareOf(image, (r, g, b) => r === 4 && g === 9 && b === 10);
-      if (splash > 0.5) splashSeen = true;
-      else if (splashSeen) {
-        const other = shareOf(image, (r, g, b) => !(r === 4 && g === 9 && b === 10) && !(r === 0 && g === 0 && b === 0) &&
-                                                  !(r === 51 && g === 51 && b === 51));
-        if (other > 0.4) return image;
-      }
+      if (shareOf(image, (r, g, b) => !plain(r, g, b)) > 0.4 && colourCount(image) > 500) return image;
       await sleep(50);
     }
-    throw new Error(`the scene did not show within ${timeoutMs} ms (splash seen: ${splashSeen}); stderr:\n${this.stderr}`);
+    throw new Error(`the scene did not show within ${timeoutMs} ms; stderr:\n${this.stderr}`);
   }
 
-  // A click of the primary button at window pixel (x, y).
+  // A click of the primary button at window pixel (x, y), held as briefly as a person holds it.
   click(x, y) {
-    this.x('xdotool', ['mousemove', '--window', this.window, String(Math.round(x)), String(Math.round(y)), 'click', '1']);
+    this.x('xdotool', ['mousemove', '--window', this.window, String(Math.round(x)), String(Math.round(y)),
+                       'sleep', '0.05', 'mousedown', '1', 'sleep', '0.08', 'mouseup', '1']);
   }
 
   // Presses and releases a key (an X key name: "Right", "6", "d") for the focused window.
