@@ -61,9 +61,9 @@ after(async () => {
 });
 
 // Takes shots until `done(shot)` holds or `ms` have passed; answers the last shot. The view
-// follows an input within a frame or two, but the frame rate of software GL under a busy machine
-// is low and uneven.
-async function shotWhen(done, ms = 4000) {
+// follows an input within a frame or two, but under a busy machine (the sanitizer build beside the
+// browser tests) software GL runs at a few frames a second and an input can take seconds to show.
+async function shotWhen(done, ms = 10000) {
   const end = Date.now() + ms;
   let shot = session.shot();
   while (!done(shot) && Date.now() < end) {
