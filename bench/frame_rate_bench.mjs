@@ -3,8 +3,9 @@
 // Chromium (index.html?log-fps in a 1200 × 900 page, SwiftShader), the scene running as a person
 // sees it (nothing held still). Each area is reached with its key (1 to 8); the log's lines of the
 // first LINES_SKIPPED seconds there (the glide, a window begun in the area before) are left out,
-// and the median of the next LINES is printed: frames per second, and the engine's mean work per
-// frame in milliseconds.
+// and the median of the next LINES is taken: frames per second, and the engine's mean work per
+// frame in milliseconds. Of RUNS runs (the machine may be busy in some) the one with the most
+// frames per second counts, area by area.
 // Usage: node bench/frame_rate_bench.mjs   (after make build; part of make bench). The shell's
 // part is left out, with a note, without Xvfb or xdotool.
 import { join } from 'node:path';
@@ -17,6 +18,7 @@ import { missingTools, ShellSession } from '../tests/shell/x_session.mjs';
 const AREAS = 8;
 const LINES_SKIPPED = 2;
 const LINES = 3;
+const RUNS = 3;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -69,10 +71,22 @@ async function chromiumAreas() {
   }
 }
 
-const shell = await shellAreas();
-const chromium = await chromiumAreas();
+// Area by area, the run with the most frames per second.
+async function fastestOf(measure) {
+  let best = null;
+  for (let run = 0; run < RUNS; run++) {
+    const got = await measure();
+    if (!got.areas) return got;
+    best = best ? { areas: best.areas.map((a, k) => (got.areas[k].fps > a.fps ? got.areas[k] : a)) } : got;
+  }
+  return best;
+}
+
+const shell = await fastestOf(shellAreas);
+const chromium = await fastestOf(chromiumAreas);
 const cell = (m) => (Number.isFinite(m?.fps) ? `${m.fps.toFixed(1).padStart(5)} fps ${m.frameMs.toFixed(1).padStart(5)} ms` : '  n/a'.padEnd(18));
 console.log(`${'area'.padEnd(6)} ${'shell (1280 x 720)'.padEnd(20)} headless Chromium (1200 x 900)`);
 for (let k = 0; k < AREAS; k++) console.log(`${String(k).padEnd(6)} ${cell(shell.areas?.[k]).padEnd(20)} ${cell(chromium.areas[k])}`);
 if (shell.note) console.log(`(${shell.note})`);
-console.log('(medians of the frame-rate log; "ms" is the engine\'s work per frame, the drawing finishes after it)');
+console.log(`(medians of the frame-rate log, the fastest of ${RUNS} runs; "ms" is the engine's work per frame, the ` +
+            'drawing finishes after it)');
