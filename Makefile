@@ -56,6 +56,7 @@ bench: build
 	@build/native/bench/orvanta-receiver-shader-bench
 	@build/native/bench/orvanta-skeleton-bench
 	@node bench/browser_bench.mjs
+	@node bench/frame_rate_bench.mjs
 	@build/native/engine/render/engine_render_bench
 
 clean:

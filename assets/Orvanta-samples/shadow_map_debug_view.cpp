@@ -117,13 +117,15 @@ varying vec4 v_dark;
 
 }  // namespace
 
+std::string_view shadow_map_debug_effect() { return kEffect; }
+
 void ShadowMapDebugView::late_update(float) {
   if (failed_) return;
   auto* sprite = node().get_component<engine::Sprite>();
   engine::Scene* scene = node().scene();
   if (!sprite || !scene) return;
   if (!material_) {
-    auto effect = render::Effect::parse(kEffect, "shadow-map-debug.effect");
+    auto effect = render::Effect::parse(shadow_map_debug_effect(), "shadow-map-debug.effect");
     if (!effect) {
       failed_ = true;
       engine::console_error("ShadowMapDebugView: " + effect.message());

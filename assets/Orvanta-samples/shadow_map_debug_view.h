@@ -11,6 +11,7 @@
 #pragma once
 
 #include <memory>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -24,6 +25,9 @@ class MaterialInstance;
 namespace orvanta::app {
 
 inline constexpr const char* kShadowMapDebugViewClassId = "ShadowMapDebugView";
+
+// The debug view's effect, "shadow-map-debug", in both GLSL forms (its tests draw with it).
+std::string_view shadow_map_debug_effect();
 
 class ShadowMapDebugView : public engine::Component {
  public:

@@ -4,6 +4,7 @@
 
 #include "shell/src/app_commands.h"
 #include "shell/src/event_commands.h"
+#include "shell/src/log_commands.h"
 #include "shell/src/path_commands.h"
 #include "shell/src/resource_commands.h"
 #include "shell/src/window_commands.h"
@@ -13,6 +14,7 @@ namespace {
 
 namespace app = app_commands;
 namespace event = event_commands;
+namespace log = log_commands;
 namespace path = path_commands;
 namespace resource = resource_commands;
 namespace webview = webview_commands;
@@ -148,8 +150,10 @@ constexpr CommandRow kCommands[] = {
     {"window",  "window:start-dragging",                false, window::start_dragging},
     {"window",  "window:request-user-attention",        false, window::request_user_attention},
 
-    // Described for completeness; no capability of ours grants it and it has no handler.
+    // log:write is described for completeness; no capability of ours grants it and it has no
+    // handler. log:frame-rate is granted only to a run started with --log-fps.
     {"log",     "log:write",                            true,  nullptr},
+    {"log",     "log:frame-rate",                       false, log::frame_rate},
 };
 // clang-format on
 

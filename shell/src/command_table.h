@@ -3,7 +3,8 @@
 //
 // Commands are named "<module>:<action>" and grouped in the nine modules that a capability can
 // grant (app, event, image, menu, path, resource, tray, webview, window), plus a logging module
-// that is described but granted by no capability of ours. The permission resolution
+// that our default capability does not grant: its "log:write" is only described, and its
+// "log:frame-rate" is granted to a run started with --log-fps alone. The permission resolution
 // (permissions.h) reads the modules and default sets from this table; the dispatcher (dispatch.h)
 // reads the handlers.
 // Does not: check grants or callers, or run anything itself.

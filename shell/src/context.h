@@ -19,6 +19,7 @@ namespace orvanta {
 struct WindowRecord {
   std::string_view label;
   std::string_view start_page;  // an application path: "index.html"
+  std::string_view start_query;  // added to the start page's address ("log-fps"); none by default
   std::string_view title;
   double width = 0;  // inner size, logical pixels
   double height = 0;

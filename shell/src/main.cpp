@@ -1,5 +1,16 @@
 // orvanta: opens the window "main" whose web view runs the front end from the embedded catalogue.
-// Takes no arguments and reads no configuration: everything is compiled in.
+// Reads no configuration: everything is compiled in. The one argument it knows is --log-fps (the
+// frame-rate log on standard output, start_options.h); any other is ignored.
 #include "shell/src/run.h"
+#include "shell/src/start_options.h"
 
-int main() { return orvanta::run(orvanta::build_app_context, orvanta::run_shell); }
+int main(int argc, char** argv) {
+  const orvanta::StartOptions options = orvanta::read_start_options(argc, argv);
+  return orvanta::run(
+      [&] {
+        orvanta::AppContext context = orvanta::build_app_context();
+        orvanta::apply_start_options(options, context);
+        return context;
+      },
+      orvanta::run_shell);
+}

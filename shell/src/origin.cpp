@@ -40,10 +40,22 @@ std::string origin_of(std::string_view uri) {
   return scheme + "://" + lower(authority);
 }
 
-std::string start_url(std::string_view start_page) {
-  if (start_page.find("://") != std::string_view::npos) return std::string(start_page);
-  while (start_page.starts_with('/')) start_page.remove_prefix(1);
-  return std::string(kAppOrigin) + "/" + std::string(start_page);
+std::string start_url(std::string_view start_page, std::string_view query) {
+  std::string url;
+  if (start_page.find("://") != std::string_view::npos) {
+    url = std::string(start_page);
+  } else {
+    while (start_page.starts_with('/')) start_page.remove_prefix(1);
+    url = std::string(kAppOrigin) + "/" + std::string(start_page);
+  }
+  if (query.empty()) return url;
+  // Before a fragment, if the page names one.
+  const std::size_t fragment = std::min(url.find('#'), url.size());
+  const std::size_t mark = url.find('?');
+  std::string_view joint = "?";
+  if (mark < fragment) joint = fragment == mark + 1 ? "" : "&";  // an empty query takes it as it is
+  url.insert(fragment, std::string(joint) + std::string(query));
+  return url;
 }
 
 }  // namespace orvanta

@@ -16,7 +16,8 @@ namespace orvanta {
 std::string origin_of(std::string_view uri);
 
 // A window's start page as a URL: an application path ("index.html", "/index.html") at the
-// application origin; a page that is already a URL ("scheme://...") as it stands.
-std::string start_url(std::string_view start_page);
+// application origin; a page that is already a URL ("scheme://...") as it stands. A `query`
+// ("log-fps") joins the address's query, or starts one.
+std::string start_url(std::string_view start_page, std::string_view query = {});
 
 }  // namespace orvanta

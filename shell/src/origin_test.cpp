@@ -47,5 +47,19 @@ TEST(StartUrl, PutsApplicationPathsAtTheApplicationOriginAndKeepsUrls) {
   }
 }
 
+TEST(StartUrl, AddsAQueryToTheAddress) {
+  const struct {
+    const char* page;
+    std::string url;
+  } cases[] = {
+      {"index.html", std::string(kAppOrigin) + "/index.html?log-fps"},
+      {"page.html?x=1", std::string(kAppOrigin) + "/page.html?x=1&log-fps"},
+      {"page.html?", std::string(kAppOrigin) + "/page.html?log-fps"},
+      {"page.html#top", std::string(kAppOrigin) + "/page.html?log-fps#top"},
+      {"https://example.com/a?b#c?d", "https://example.com/a?b&log-fps#c?d"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(start_url(c.page, "log-fps"), c.url) << c.page;
+}
+
 }  // namespace
 }  // namespace orvanta

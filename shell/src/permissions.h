@@ -37,5 +37,7 @@ Result<PermissionGrant> resolve_capability(std::string_view capability_json);
 
 // The capability compiled into this executable.
 std::string_view embedded_capability();
+// The capability that a run started with --log-fps adds (start_options.h).
+std::string_view embedded_frame_rate_log_capability();
 
 }  // namespace orvanta

@@ -1,5 +1,7 @@
 #include "shell/src/shell_services.h"
 
+#include <cstdio>
+
 namespace orvanta {
 
 AppInfo app_info_of(const AppContext& context, std::string shell_version) {
@@ -11,6 +13,13 @@ AppInfo app_info_of(const AppContext& context, std::string shell_version) {
   info.authors = std::string(context.package.authors);
   info.shell_version = std::move(shell_version);
   return info;
+}
+
+void write_standard_output(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
 }
 
 }  // namespace orvanta

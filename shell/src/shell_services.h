@@ -1,6 +1,7 @@
 // The services that every window's commands share for one run of the shell: the application's
-// information and per-user folders, the process's working directory, the event listeners, the
-// resources handed to the page, the open windows, and the report of handlers that failed.
+// information and per-user folders, the process's working directory and standard output, the
+// event listeners, the resources handed to the page, the open windows, and the report of handlers
+// that failed.
 //
 // The backend builds them once at start-up (it alone knows its version, its environment and how
 // to ask for the working directory) and keeps them until the event loop ends.
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "shell/src/context.h"
 #include "shell/src/event_hub.h"
@@ -31,10 +33,17 @@ AppInfo app_info_of(const AppContext& context, std::string shell_version);
 // Answers the process's working directory at the time of asking.
 using WorkingDirectory = std::function<std::string()>;
 
+// Takes one line for the process's standard output (without its line end).
+using LineOutput = std::function<void(std::string_view line)>;
+// Writes the line and a line end to standard output at once, so that a reader sees each line as
+// it comes, even through a pipe.
+void write_standard_output(std::string_view line);
+
 struct ShellServices {
   AppInfo app;
   UserFolders folders;
   WorkingDirectory working_directory;
+  LineOutput standard_output = write_standard_output;  // the frame-rate log's lines
   EventHub events{};
   ResourceTable resources{};
   WindowRegistry windows{};

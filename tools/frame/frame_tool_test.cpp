@@ -1,15 +1,17 @@
-// orvanta-frame run as the user runs it: golden images of areas 0, 5, 6 (at two times) and 7, the
-// raptor's head lights moving with its walk, its answers to bad
-// arguments (exit status 2 and the reason), a built-in shader that stops the start-up, and damaged
-// files of bundle main that it draws without.
+// orvanta-frame run as the user runs it: golden images of areas 0, 4, 5, 6 (at two times) and 7,
+// the raptor's head lights moving with its walk, the lighting switches as the controls set them,
+// its answers to bad arguments (exit status 2 and the reason), a built-in shader that stops the
+// start-up, and damaged files of bundle main that it draws without.
 #include <sys/wait.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "--web-mobile \"/nonexistent-web-mobile\": no such folder"},
         BadArguments{"ShadowsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --shadows maybe" + kOut,
                      "--shadows \"maybe\": expected on or off"},
+        BadArguments{"LightingNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --lighting dim" + kOut,
+                     "--lighting \"dim\": expected on or off"},
+        BadArguments{"AmbientWithoutValue", kWebMobile + " --size 1200x900 --frames 1 --ambient", "--ambient needs a value"},
+        BadArguments{"NormalsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --normals yes" + kOut,
+                     "--normals \"yes\": expected on or off"},
         BadArguments{"ControlsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --controls half" + kOut,
                      "--controls \"half\": expected on or off"},
         BadArguments{"BehavioursNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --behaviours 2" + kOut,
@@ -206,6 +213,43 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"NegativeTime", kWebMobile + " --size 1200x900 --frames 1 --time -1" + kOut,
                      "--time \"-1\": expected seconds from 0 to 3600"}),
     [](const ::testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
+
+// The lighting switches as the on-screen controls set them, on area 0 at the stored camera: with
+// the lighting off the ground that no light reaches shows its own, brighter colours; with the
+// ambient light off it is black; with normal maps off it stays as it was, and only the light under
+// the three lights changes.
+TEST(FrameTool, TheLightingSwitchesDrawAsTheControlsSetThem) {
+  if (!have_front_end()) GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
+  std::filesystem::create_directories(ORVANTA_FRAME_OUTPUT_DIR);
+  // Boxes of the 300 x 225 frame: ground out of the lights' reach, and under all three lights.
+  struct Box {
+    int x0, x1, y0, y1;
+  };
+  const Box away{5, 65, 80, 200}, under{121, 177, 92, 169};
+  const auto mean_in = [](const orvanta::platform::Image& image, Box b) {
+    double sum = 0;
+    for (int y = b.y0; y < b.y1; ++y)
+      for (int x = b.x0; x < b.x1; ++x)
+        for (int c = 0; c < 3; ++c) sum += image.rgba[(static_cast<std::size_t>(y) * image.width + x) * 4 + c];
+    return sum / ((b.x1 - b.x0) * (b.y1 - b.y0) * 3);
+  };
+  std::map<std::string, orvanta::platform::Image> frames;
+  for (const std::string flag : {"", "--lighting", "--ambient", "--normals"}) {
+    const std::string out = std::string(ORVANTA_FRAME_OUTPUT_DIR) + "/switch" + (flag.empty() ? "" : flag.substr(1)) + ".png";
+    const ToolRun run = run_tool(kWebMobile + " --size 300x225 --frames 2 --controls off --behaviours off" +
+                                 (flag.empty() ? "" : " " + flag + " off") + " --out " + out);
+    ASSERT_EQ(run.status, 0) << flag << ": " << run.output;
+    auto image = orvanta::platform::load_image(out);
+    ASSERT_TRUE(image.ok()) << image.message();
+    frames.emplace(flag, std::move(*image));
+  }
+  const auto& lit = frames.at("");
+  EXPECT_GT(mean_in(frames.at("--lighting"), away), mean_in(lit, away) + 20) << "own colours, brighter than the ambient light";
+  EXPECT_EQ(mean_in(frames.at("--ambient"), away), 0) << "no light, no ambient light: black";
+  EXPECT_GT(mean_in(frames.at("--ambient"), under), 10) << "the lights still light";
+  EXPECT_EQ(mean_in(frames.at("--normals"), away), mean_in(lit, away));
+  EXPECT_GT(std::abs(mean_in(frames.at("--normals"), under) - mean_in(lit, under)), 10);
+}
 
 // An area index past the scene's areas is only known once the scene is read; it is still the
 // caller's mistake.

@@ -21,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--time SECONDS] [--area K | --camera X,Y] "
-    "[--shadows on|off] [--controls on|off] [--behaviours on|off] --out FILE.png";
+    "[--lighting on|off] [--ambient on|off] [--normals on|off] [--shadows on|off] [--controls on|off] "
+    "[--behaviours on|off] --out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
@@ -31,7 +32,8 @@ struct Arguments {
   std::optional<float> time;  // the scene's clock at the last frame; N/60 s when not given
   std::optional<int> area;
   std::optional<glm::vec2> camera;
-  std::optional<bool> shadows;  // the lighting system's shadow switch; as stored when not given
+  // The lighting system's four switches, as the on-screen controls set them; as stored when not given.
+  std::optional<bool> lighting, ambient, normals, shadows;
   bool controls = true;         // the on-screen controls drawn over the lit scene
   bool behaviours = true;       // the demonstration's moving obstacles and lights move
   std::string out;
@@ -56,8 +58,13 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
   bool have_size = false, have_frames = false;
   for (int i = 1; i < argc; ++i) {
     const std::string flag = argv[i];
+    std::optional<bool>* lighting_switch = flag == "--lighting"  ? &a.lighting
+                                           : flag == "--ambient" ? &a.ambient
+                                           : flag == "--normals" ? &a.normals
+                                           : flag == "--shadows" ? &a.shadows
+                                                                 : nullptr;
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--time" && flag != "--area" &&
-        flag != "--camera" && flag != "--shadows" && flag != "--controls" && flag != "--behaviours" && flag != "--out")
+        flag != "--camera" && !lighting_switch && flag != "--controls" && flag != "--behaviours" && flag != "--out")
       return "unknown argument \"" + flag + "\"";
     if (i + 1 >= argc) return flag + " needs a value";
     const std::string value = argv[++i];
@@ -84,9 +91,9 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
       int k = 0;
       if (!parse_int(value, k) || k < 0) return "--area \"" + value + "\": expected an area index (0, 1, ...)";
       a.area = k;
-    } else if (flag == "--shadows") {
-      if (value != "on" && value != "off") return "--shadows \"" + value + "\": expected on or off";
-      a.shadows = value == "on";
+    } else if (lighting_switch) {
+      if (value != "on" && value != "off") return flag + " \"" + value + "\": expected on or off";
+      *lighting_switch = value == "on";
     } else if (flag == "--controls") {
       if (value != "on" && value != "off") return "--controls \"" + value + "\": expected on or off";
       a.controls = value == "on";
@@ -133,10 +140,16 @@ int main(int argc, char** argv) {
   auto scene = (*engine)->load_launch_scene();
   if (!scene) return fail(scene.message(), 1);
   (*engine)->run(std::move(*scene));
-  if (args.shadows) {
+  if (args.lighting || args.ambient || args.normals || args.shadows) {
     auto* system = orvanta::app::find_lighting_system(*(*engine)->scene());
-    if (!system) return fail(std::string("--shadows: the scene has no LightingSystem on ") + orvanta::app::kLightingSystemPath, 1);
-    system->set_enable_shadow(*args.shadows);
+    if (!system)
+      return fail(std::string("the lighting switches: the scene has no LightingSystem on ") +
+                      orvanta::app::kLightingSystemPath,
+                  1);
+    if (args.lighting) system->set_lighting_on(*args.lighting);
+    if (args.ambient) system->set_ambient_on(*args.ambient);
+    if (args.normals) system->set_normal_maps_on(*args.normals);
+    if (args.shadows) system->set_enable_shadow(*args.shadows);
   }
 
   if (!args.controls) {

@@ -116,7 +116,7 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
   self->entry_ = &state.services.windows.add(std::string(record.label), *self, settings_of(record));
 
-  webkit_web_view_load_uri(view, start_url(record.start_page).c_str());
+  webkit_web_view_load_uri(view, start_url(record.start_page, record.start_query).c_str());
   gtk_widget_show(GTK_WIDGET(view));
   if (record.visible) {
     gtk_widget_show(window);

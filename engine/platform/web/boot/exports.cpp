@@ -122,6 +122,9 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_start(const char* launch_scene) {
 // 0 splash, 1 scene started, 2 running, -1 failed (orvanta_last_error() says why).
 EMSCRIPTEN_KEEPALIVE int orvanta_frame(double now_ms) { return static_cast<int>(engine().frame(now_ms)); }
 
+// 1: the frame-rate log on (the page's address asks for it with ?log-fps), 0: off.
+EMSCRIPTEN_KEEPALIVE void orvanta_log_frame_rate(int on) { engine().log_frame_rate(on != 0); }
+
 EMSCRIPTEN_KEEPALIVE const char* orvanta_last_error() { return engine().last_error().c_str(); }
 
 EMSCRIPTEN_KEEPALIVE void orvanta_resize(int width, int height) { engine().resize(width, height); }

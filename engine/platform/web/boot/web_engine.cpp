@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "common/frame_rate_line.h"
+
 namespace orvanta::boot {
 namespace {
 
@@ -14,6 +16,7 @@ namespace {
 constexpr double kMaxFrameSeconds = 0.25;
 
 extern "C" void orvanta_js_report(const char* text);
+extern "C" void orvanta_js_frame_rate(const char* line, double fps, double frame_ms);
 
 // The browser's console: warnings as warnings; errors through the page's report
 // (js/library_orvanta.js), which writes them to the console and shows them on the page.
@@ -163,7 +166,15 @@ FramePhase WebEngine::frame(double now_ms) {
     case Stage::Running: {
       const double dt = std::clamp((now_ms - last_frame_ms_) / 1000.0, 0.0, kMaxFrameSeconds);
       last_frame_ms_ = now_ms;
+      const double work_start_ms = emscripten_get_now();
       (void)host_->tick(static_cast<float>(dt));
+      if (frame_rate_log_) {
+        // The work is the frame's time in the engine: scripts, lighting and the draw calls as
+        // issued; the browser finishes the drawing after it.
+        if (auto report = frame_rate_log_->add(now_ms, emscripten_get_now() - work_start_ms)) {
+          orvanta_js_frame_rate(frame_rate_line(report->fps, report->frame_ms).c_str(), report->fps, report->frame_ms);
+        }
+      }
       return FramePhase::Running;
     }
     case Stage::Failed:
@@ -187,6 +198,11 @@ Result<double> WebEngine::bench_frames(int frames) {
 Result<double> WebEngine::bench_application(std::string_view name, int iterations) {
   if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
   return host_->bench_application(name, iterations);
+}
+
+void WebEngine::log_frame_rate(bool on) {
+  if (!on) frame_rate_log_.reset();
+  else if (!frame_rate_log_) frame_rate_log_.emplace();
 }
 
 void WebEngine::resize(int width, int height) {

@@ -10,6 +10,8 @@
 //   prepare(logo)           the splash logo, decoded by the page; then the host's scene renderer
 //   start(launch scene)     from then on frame() draws the splash screen for its total time,
 //                           then reads the launch scene and runs it through the director
+//   log_frame_rate(on)      once a second of the running scene, the frame-rate line
+//                           (common/frame_rate_line.h) to the page's console and to the shell
 //
 // Every step returns its failure as an error value; the page writes it to the console and shows
 // it on the page. Console errors of the engine (engine/core/console.h: what the bundles do
@@ -21,6 +23,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,6 +32,7 @@
 #include "common/result.h"
 #include "engine/boot/application.h"
 #include "engine/boot/engine_host.h"
+#include "engine/core/frame_rate_log.h"
 #include "engine/platform/web/boot/splash.h"
 #include "engine/platform/web/boot/text_rasterizer_web.h"
 #include "engine/platform/web/gl_context.h"
@@ -63,6 +67,8 @@ class WebEngine {
   Status start(std::string_view launch_scene);
 
   FramePhase frame(double now_ms);
+  // Turns the frame-rate log on or off (js/library_orvanta.js writes each line).
+  void log_frame_rate(bool on);
 
   // Benchmark hooks (make bench), milliseconds per iteration over the running scene: a load of
   // the launch scene, a frame with the GPU finished, and the application's named measurements.
@@ -93,6 +99,7 @@ class WebEngine {
   std::string launch_scene_;
   double splash_start_ms_ = -1;
   double last_frame_ms_ = -1;
+  std::optional<engine::FrameRateLog> frame_rate_log_;
   std::string last_error_;
 };
 

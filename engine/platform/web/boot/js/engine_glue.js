@@ -13,7 +13,9 @@
 //   orvantaPrepare()                          promise: the splash logo decoded, the built-in
 //                                             material compiled, the scene renderer set up
 //   orvantaRun(launchScene)                   promise, settled once the launch scene has started
-//                                             (or failed to): the frame loop on requestAnimationFrame
+//                                             (or failed to): the frame loop on requestAnimationFrame;
+//                                             with ?log-fps in the page's address, the frame-rate
+//                                             log once a second (library_orvanta.js)
 //   orvantaState()                            {phase, scene, frames}, for tests and tools
 //   orvantaDecodeImage(bytes)                 promise of {width, height, pixels}: PNG bytes as the
 //                                             engine gets them (RGBA8, not premultiplied, rows
@@ -387,6 +389,7 @@
   Module.orvantaRun = function (launchScene) {
     return new Promise(function (resolve, reject) {
       checked(_orvanta_start, [launchScene || '']);
+      if (new URLSearchParams(location.search).has('log-fps')) _orvanta_log_frame_rate(1);
       state.phase = 'splash';
       var started = false;
       function stop(err) {

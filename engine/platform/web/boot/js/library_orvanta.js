@@ -8,6 +8,20 @@ mergeInto(LibraryManager.library, {
     else console.error(line);
   },
 
+  // A line of the frame-rate log (web_engine.cpp), once a second while the page's address asks for
+  // it (?log-fps): to the console, and in the desktop shell through its command channel, which
+  // writes it to the shell's standard output. A shell that refuses it is named once, as a warning.
+  orvanta_js_frame_rate: function (line, fps, frameMs) {
+    console.log(UTF8ToString(line));
+    var shell = typeof window !== 'undefined' ? window.__ORVANTA__ : undefined;
+    if (!shell) return;
+    shell.invoke('log:frame-rate', { fps: fps, frameMs: frameMs }).catch(function (err) {
+      if (Module.orvantaFrameRateRefused) return;
+      Module.orvantaFrameRateRefused = true;
+      console.warn('orvanta: the shell does not take the frame-rate log: ' + (err && err.message || err));
+    });
+  },
+
   // Measures (draw 0) or draws (draw 1) text with the page's 2D canvas (Module.orvantaText in
   // engine_glue.js) and hands the result back in one malloc'ed block (text_rasterizer_web.cpp),
   // or 0 when the browser could not.

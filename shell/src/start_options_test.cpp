@@ -1,0 +1,68 @@
+#include "shell/src/start_options.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orvanta {
+namespace {
+
+StartOptions read(std::vector<const char*> args) {
+  args.insert(args.begin(), "orvanta");
+  return read_start_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(StartOptions, OnlyTheExactSwitchTurnsTheFrameRateLogOn) {
+  const struct {
+    std::vector<const char*> args;
+    bool log_frame_rate;
+  } cases[] = {
+      {{}, false},
+      {{"--log-fps"}, true},
+      {{"--unknown", "--log-fps", "file.txt"}, true},
+      // Not the switch: ignored, as every argument the shell does not know.
+      {{"--log-fps=1"}, false},
+      {{"-log-fps"}, false},
+      {{"log-fps"}, false},
+      {{"--LOG-FPS"}, false},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const char* a : c.args) joined += std::string(a) + " ";
+    EXPECT_EQ(read(c.args).log_frame_rate, c.log_frame_rate) << joined;
+  }
+}
+
+TEST(StartOptions, TheFrameRateLogOpensEveryStartPageWithItsQueryAndGrantsItsCommandToMainOnly) {
+  AppContext context = build_app_context();
+  const auto before = context.grant.allowed.size();
+  ASSERT_FALSE(context.grant.allows("main", "log:frame-rate"));
+
+  apply_start_options(StartOptions{.log_frame_rate = true}, context);
+  ASSERT_FALSE(context.config.windows.empty());
+  for (const WindowRecord& w : context.config.windows) {
+    EXPECT_EQ(w.start_page, "index.html");
+    EXPECT_EQ(w.start_query, "log-fps");
+  }
+  EXPECT_TRUE(context.grant.allows("main", "log:frame-rate"));
+  EXPECT_FALSE(context.grant.allows("other", "log:frame-rate"));
+  EXPECT_FALSE(context.grant.allows("main", "log:write"));
+  EXPECT_EQ(context.grant.allowed.size(), before + 1) << "one command more, nothing else";
+  EXPECT_EQ(context.grant.permission_sets.back(), "log:allow-frame-rate");
+
+  // Applied twice, the grant still holds the command once.
+  apply_start_options(StartOptions{.log_frame_rate = true}, context);
+  EXPECT_EQ(context.grant.allowed.size(), before + 1);
+}
+
+TEST(StartOptions, WithoutTheSwitchTheContextStaysAsBuilt) {
+  AppContext context = build_app_context();
+  const auto allowed = context.grant.allowed.size();
+  apply_start_options(StartOptions{}, context);
+  for (const WindowRecord& w : context.config.windows) EXPECT_EQ(w.start_query, "");
+  EXPECT_EQ(context.grant.allowed.size(), allowed);
+  EXPECT_FALSE(context.grant.allows("main", "log:frame-rate"));
+}
+
+}  // namespace
+}  // namespace orvanta
