@@ -114,7 +114,7 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-enum class SystemFace { Sans, Serif, Mono, Cjk };
+enum class SystemFace { Sans, Serif, Mono, Cjk, Symbols };
 
 SystemFace face_for_family(std::string_view family) {
   const std::string f = lower(family);
@@ -147,6 +147,7 @@ struct StbTextRasterizer::Impl {
       case SystemFace::Serif: return files.serif;
       case SystemFace::Mono: return files.mono;
       case SystemFace::Cjk: return files.cjk;
+      case SystemFace::Symbols: return files.symbols;
       case SystemFace::Sans: break;
     }
     return files.sans;
@@ -176,7 +177,7 @@ struct StbTextRasterizer::Impl {
       if (!f) return f.error();
       faces.push_back(*f);
     }
-    for (SystemFace fallback : {SystemFace::Sans, SystemFace::Cjk}) {
+    for (SystemFace fallback : {SystemFace::Sans, SystemFace::Cjk, SystemFace::Symbols}) {
       if (own == fallback) continue;
       if (auto f = system_face(fallback)) faces.push_back(*f);
     }

@@ -7,7 +7,8 @@
 // family it does not know) is Liberation Sans, "Times New Roman" / "serif" Liberation Serif,
 // "Courier New" / "monospace" Liberation Mono (Debian package fonts-liberation2). A character the
 // chosen face lacks is taken from Liberation Sans, then from WenQuanYi Micro Hei (fonts-wqy-microhei)
-// for CJK; a fallback file that is missing is skipped, and a character no face has is drawn as
+// for CJK, then from Symbola (fonts-symbola) for symbols and emoji such as U+1F6A9, drawn in the
+// text's colour; a fallback file that is missing is skipped, and a character no face has is drawn as
 // the first face's missing-glyph box. Glyphs are placed at fractional pen positions without
 // hinting, so widths scale exactly with the size (SHRINK relies on it). Kerning comes from the
 // fonts' 'kern' tables. The outline is a dilation of the glyph coverage by the outline width.
@@ -29,6 +30,7 @@ struct SystemFontFiles {
   std::string serif = "/usr/share/fonts/truetype/liberation2/LiberationSerif-Regular.ttf";
   std::string mono = "/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf";
   std::string cjk = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";  // a collection: face 0
+  std::string symbols = "/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf";
 };
 
 class StbTextRasterizer : public TextRasterizer {

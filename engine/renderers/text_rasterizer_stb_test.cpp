@@ -146,6 +146,22 @@ TEST_F(StbText, CjkComesFromTheFallbackFaceNotAsMissingGlyphs) {
   EXPECT_GT(ink(*r).pixels, 200);
 }
 
+// The flag of the tile-map area's note (U+1F6A9) is in no Latin or CJK face: Symbola draws it.
+// Without that file the text still draws, the flag as the missing-glyph box.
+TEST_F(StbText, SymbolsComeFromTheSymbolFaceAndGoMissingWithoutIt) {
+  const std::vector<std::string> flag{"\xF0\x9F\x9A\xA9"};
+  SystemFontFiles without_symbols;
+  without_symbols.symbols = "/nonexistent/symbols.ttf";
+  StbTextRasterizer boxes(without_symbols);
+  auto drawn = text.rasterize(flag, style(40, 40));
+  auto boxed = boxes.rasterize(flag, style(40, 40));
+  auto box = text.rasterize(std::vector<std::string>{"\xEE\x80\x80"}, style(40, 40));  // U+E000, in no face
+  ASSERT_TRUE(drawn.ok() && boxed.ok() && box.ok());
+  EXPECT_NE(drawn->rgba, boxed->rgba);
+  EXPECT_EQ(boxed->rgba, box->rgba);
+  EXPECT_GT(ink(*drawn).pixels, 200);
+}
+
 TEST_F(StbText, MalformedUtf8DrawsTheReplacementCharacter) {
   auto bad = text.measure(std::vector<std::string>{"a\xFFz"}, style(40, 40));
   auto replaced = text.measure(std::vector<std::string>{"a\xEF\xBF\xBDz"}, style(40, 40));
@@ -172,7 +188,7 @@ TEST_F(StbText, LoadedFontsAreFoundByFamily) {
 }
 
 TEST_F(StbText, ErrorsNameWhatFailed) {
-  StbTextRasterizer missing_file(SystemFontFiles{"/nonexistent/sans.ttf", "", "", ""});
+  StbTextRasterizer missing_file(SystemFontFiles{"/nonexistent/sans.ttf", "", "", "", ""});
   auto m = missing_file.measure(std::vector<std::string>{"x"}, style(20, 20));
   ASSERT_FALSE(m.ok());
   EXPECT_EQ(m.message(), "cannot read font file '/nonexistent/sans.ttf'");
