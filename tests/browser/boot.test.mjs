@@ -103,7 +103,13 @@ function bootSuite(label, args, version) {
       assert.equal(state.state, 'running');
       assert.equal(state.scene, 'Scene_Orvanta');
       await page.waitForFunction((n) => window.__orvantaCc.game.totalFrames >= n, state.frames + 5, { polling: 'raf' });
-      const scene = await screenshot(page, `scene-${label}.png`);
+      // A busy machine (software WebGL beside other builds) can show the page's last frame late:
+      // look again for a while before taking the splash for the scene.
+      let scene = await screenshot(page, `scene-${label}.png`);
+      for (const end = Date.now() + 20000; meanDifference(scene, splash) < 3 && Date.now() < end;) {
+        await new Promise((resolve) => setTimeout(resolve, 250));
+        scene = await screenshot(page, `scene-${label}.png`);
+      }
       assert.ok(meanDifference(scene, splash) >= 3, `the scene looks like the splash (${meanDifference(scene, splash)})`);
       state = await engineState(page);
       assert.equal(state.state, 'running');

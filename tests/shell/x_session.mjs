@@ -240,6 +240,8 @@ export class ShellSession {
       await gone;
       clearTimeout(timer);
     }
-    rmSync(this.work, { recursive: true, force: true });
+    // The shell's web process may still be writing its shader cache for a moment after the shell
+    // is gone: retry what is not empty yet.
+    rmSync(this.work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   }
 }
