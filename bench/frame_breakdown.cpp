@@ -3,9 +3,9 @@
 // each camera's pass and the receivers' draws (EngineHost::frame_breakdown says how each figure
 // is found), printed as one table of component × area in ms per frame.
 // Usage: orvanta-frame-breakdown [frames per figure, 15]   (after make build; part of make bench)
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -14,18 +14,13 @@
 #include "assets/Orvanta-samples/demo_scene.h"
 #include "engine/boot/engine_host.h"
 #include "engine/platform/native/native_engine.h"
-#include "engine/render/detail/gl.h"
+#include "engine/render/device.h"
 
 namespace {
 
 constexpr int kAreas = 8;
 constexpr int kWidth = 1280, kHeight = 720;
 constexpr int kSettleFrames = 10;  // after the camera moves: labels rasterised, meshes rebuilt
-
-bool has_extension(const char* name) {
-  const char* all = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  return all && std::strstr(all, name);
-}
 
 }  // namespace
 
@@ -75,21 +70,19 @@ int main(int argc, char** argv) {
 
   std::printf("native frame breakdown (llvmpipe, %d x %d), ms per frame, median of %d frames per figure\n", kWidth,
               kHeight, frames);
-  std::printf("%-46s", "component \\ area");
+  std::printf("%-58s", "component \\ area");
   for (int a = 0; a < kAreas; ++a) std::printf(" %7d", a);
   std::printf("\n");
   std::vector<std::string> methods;
   for (const std::string& key : order) {
     const auto& [method, ms] = table[key];
-    std::printf("%-46s", key.c_str());
+    std::printf("%-58s", key.c_str());
     for (double v : ms) v < 0 ? std::printf(" %7s", "n/a") : std::printf(" %7.3f", v);
     std::printf("\n");
     if (std::find(methods.begin(), methods.end(), method) == methods.end()) methods.push_back(method);
   }
   for (const std::string& m : methods) std::printf("  method: %s\n", m.c_str());
-  const bool timer_queries = has_extension("GL_EXT_disjoint_timer_query") || has_extension("GL_ARB_timer_query");
-  std::printf("  GPU timer queries: %s\n", timer_queries
-                                               ? "offered by this context, not used (the GPU rows leave the pass out)"
-                                               : "not offered by this context (the GPU rows leave the pass out)");
+  std::printf("  GPU timer queries: %s\n", e.device().gpu_timers() ? "offered by this context (the \"GPU, timer\" rows)"
+                                                                   : "not offered by this context");
   return 0;
 }

@@ -42,15 +42,16 @@ try {
     }
   }
   console.log(`headless Chromium frame breakdown (SwiftShader, 1280 x 720 page), ms per frame, median of ${frames} frames per figure`);
-  console.log('component \\ area'.padEnd(46) + [...Array(AREAS).keys()].map((a) => String(a).padStart(8)).join(''));
+  console.log('component \\ area'.padEnd(58) + [...Array(AREAS).keys()].map((a) => String(a).padStart(8)).join(''));
   const methods = new Set();
   for (const key of order) {
     const { method, ms } = table.get(key);
-    console.log(key.padEnd(46) + ms.map((v) => (v === null ? 'n/a' : v.toFixed(3)).padStart(8)).join(''));
+    console.log(key.padEnd(58) + ms.map((v) => (v === null ? 'n/a' : v.toFixed(3)).padStart(8)).join(''));
     methods.add(method);
   }
   for (const m of methods) console.log(`  method: ${m}`);
-  console.log(`  GPU timer queries: ${timerQueries ? 'EXT_disjoint_timer_query_webgl2 offered, not used' : 'EXT_disjoint_timer_query_webgl2 not offered'} (the GPU rows leave the pass out)`);
+  console.log(`  GPU timer queries: EXT_disjoint_timer_query_webgl2 ${timerQueries ? 'offered (the "GPU, timer" rows)' : 'not offered by this browser'}`);
+  console.log('  (the page\'s clock, performance.now, counts in steps of 0.1 ms: CPU parts below that read 0 or 0.1)');
 } finally {
   await browser.close();
   await server.stop();

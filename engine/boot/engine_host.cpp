@@ -1,6 +1,7 @@
 #include "engine/boot/engine_host.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/core/console.h"
@@ -286,6 +287,18 @@ Result<std::vector<render::BreakdownRow>> EngineHost::frame_breakdown(int frames
     variants.push_back(std::move(v));
   }
 
+  // Where the context has GPU timer queries, one more frame with a query around each camera's
+  // pass. Draws are not timed one by one: a query per draw serialises the GPU, and on a binning
+  // rasteriser (llvmpipe) a draw's query spans the rasterising of everything binned before it,
+  // so their sum means nothing; the pass-off rows measure the draws.
+  struct Timed {
+    std::string name;
+    std::vector<double> ms;
+  };
+  std::vector<Timed> timed_passes;
+  if (device_->gpu_timers())
+    for (const auto& camera : cameras) timed_passes.push_back({"camera pass: " + camera.second, {}});
+
   render::FrameProfile profile(platform_.now_ms);
   std::array<std::vector<double>, render::kCpuParts> parts;
   std::vector<double> issued_ms;
@@ -310,8 +323,24 @@ Result<std::vector<render::BreakdownRow>> EngineHost::frame_breakdown(int frames
       v.finished_ms.push_back(platform_.now_ms() - t0);
       if (&v != &variants.front()) continue;
       issued_ms.push_back(t1 - t0);
-      for (std::size_t p = 0; p < render::kCpuParts; ++p) parts[p].push_back(profile.ms(static_cast<render::CpuPart>(p)));
+      for (std::size_t p = 0; p < render::kCpuParts; ++p)
+        parts[p].push_back(profile.ms(static_cast<render::CpuPart>(p)));
     }
+    if (!status || timed_passes.empty()) continue;
+    profile.switches = {};
+    profile.switches.time_cameras = true;
+    profile.begin_frame();
+    director_.tick(1.0f / 60);
+    if (status = finish(); !status) break;
+    std::vector<double> sums(timed_passes.size(), 0.0);
+    bool whole = true;  // a frame with a disjoint counts not
+    for (const render::GpuQuery& q : profile.gpu_queries) {
+      const std::optional<double> ms = device_->take_gpu_timer(q.query);
+      whole = whole && ms.has_value();
+      if (ms && q.camera >= 0 && static_cast<std::size_t>(q.camera) < sums.size()) sums[q.camera] += *ms;
+    }
+    if (whole)
+      for (std::size_t t = 0; t < timed_passes.size(); ++t) timed_passes[t].ms.push_back(sums[t]);
   }
   render::FrameProfile::activate(nullptr);
   if (!status) return status.error();
@@ -324,9 +353,14 @@ Result<std::vector<render::BreakdownRow>> EngineHost::frame_breakdown(int frames
   rows.push_back({"frame", "whole frame, GPU finished", render::median(variants.front().finished_ms),
                   "frame time to a 1-pixel read-back, median of " + std::to_string(n) + " frames"});
   for (std::size_t i = 1; i < variants.size(); ++i)
-    rows.push_back({"GPU", variants[i].name, render::pass_off_cost(variants.front().finished_ms, variants[i].finished_ms),
-                    "pass switched off: frame time difference to a 1-pixel read-back, median of " +
-                        std::to_string(n) + " paired frames"});
+    rows.push_back({"GPU, pass off", variants[i].name,
+                    render::pass_off_cost(variants.front().finished_ms, variants[i].finished_ms),
+                    "pass switched off: frame time difference to a 1-pixel read-back, median of " + std::to_string(n) +
+                        " paired frames"});
+  for (const Timed& t : timed_passes)
+    rows.push_back(
+        {"GPU, timer", t.name, render::median(t.ms),
+         "GPU timer query (EXT_disjoint_timer_query), median of " + std::to_string(t.ms.size()) + " frames"});
   return rows;
 }
 

@@ -108,7 +108,8 @@ class EngineHost {
   // The running scene's per-frame cost breakdown over `frames` frames (frame_breakdown.h): the
   // CPU parts of a frame, the frame itself (as issued, and with the GPU finished), and on the GPU
   // each camera's pass and each of the application's measured draws, by leaving it out of frames
-  // paired with whole ones. The scene runs 1 + (passes) × `frames` frames of 1/60 s.
+  // paired with whole ones, and each camera's pass by GPU timer queries where the device has them
+  // (one more frame per round). The scene runs frames of 1/60 s meanwhile.
   Result<std::vector<render::BreakdownRow>> frame_breakdown(int frames);
 
   bool booted() const { return device_ != nullptr; }

@@ -343,7 +343,41 @@ Result<std::unique_ptr<Device>> Device::create(const Capabilities& caps) {
   device->white_ = *tex;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // The ES 3 query functions take the extension's target (natively GL_EXT_..., in a browser the
+  // _webgl2 form, which Emscripten lists the same way).
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  device->gpu_timers_ = caps.es3_api && extensions && std::strstr(extensions, "EXT_disjoint_timer_query");
+  take_gl_error();
   return device;
+}
+
+namespace {
+constexpr GLenum kTimeElapsed = 0x88BF;  // GL_TIME_ELAPSED_EXT
+constexpr GLenum kGpuDisjoint = 0x8FBB;  // GL_GPU_DISJOINT_EXT
+}  // namespace
+
+uint32_t Device::begin_gpu_timer() {
+  if (!gpu_timers_) return 0;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(kTimeElapsed, query);
+  return query;
+}
+
+void Device::end_gpu_timer() {
+  if (gpu_timers_) glEndQuery(kTimeElapsed);
+}
+
+std::optional<double> Device::take_gpu_timer(uint32_t query) {
+  if (!gpu_timers_ || !query) return std::nullopt;
+  GLuint ns = 0;  // 32 bits hold 4.29 s, far more than a pass
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &ns);
+  glDeleteQueries(1, &query);
+  GLint disjoint = 0;
+  glGetIntegerv(kGpuDisjoint, &disjoint);
+  take_gl_error();
+  if (disjoint) return std::nullopt;
+  return ns / 1e6;
 }
 
 Result<TextureHandle> Device::create_texture(const TextureDesc& desc, std::span<const uint8_t> rgba) {

@@ -1,7 +1,8 @@
 // Frame breakdown: the figures of a per-frame cost breakdown and the arithmetic that makes them.
 //
 // A breakdown is rows of (side, component, ms per frame, method): the CPU parts that
-// FrameProfile times, and GPU costs. A GPU cost found by leaving a pass out is the median, over
+// FrameProfile times, the whole frame, and GPU costs, found by leaving a pass out and, where the
+// context has them, by GPU timer queries. A GPU cost found by leaving a pass out is the median, over
 // frames run in pairs (the whole frame, then the same frame without that pass), of the
 // difference of the two frame times; pairing cancels the drift of a busy machine between frames,
 // and a pass costs nothing less than zero, so a negative median reads as 0.
@@ -17,7 +18,7 @@
 namespace orvanta::render {
 
 struct BreakdownRow {
-  std::string side;       // "CPU" or "GPU"
+  std::string side;       // "CPU", "frame", "GPU, pass off" or "GPU, timer"
   std::string component;  // "lighting update", "camera pass: CameraGame", ...
   double ms = 0;          // per frame, median over the frames measured
   std::string method;     // how the figure was found

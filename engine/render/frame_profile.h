@@ -16,7 +16,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace orvanta::render {
 
@@ -27,11 +29,19 @@ inline constexpr std::size_t kCpuParts = static_cast<std::size_t>(CpuPart::kCoun
 // A part's name as the breakdown prints it ("lighting update", ...).
 const char* cpu_part_name(CpuPart part);
 
-// GPU work the render pipeline leaves out of a frame while a profile is active.
+// GPU work the render pipeline leaves out of a frame, or times with GPU timer queries, while a
+// profile is active.
 struct PassSwitches {
   int skip_camera = -1;                   // the n-th enabled camera in drawing order (-1: none)
   const Effect* skip_items_of = nullptr;  // 2D items whose material is of this effect
+  bool time_cameras = false;              // a query around each camera's pass
   bool skipped(int camera_index) const { return camera_index == skip_camera; }
+};
+
+// A GPU timer query the pipeline began in the frame, around the n-th camera's pass.
+struct GpuQuery {
+  int camera = -1;
+  uint32_t query = 0;
 };
 
 class FrameProfile {
@@ -46,11 +56,15 @@ class FrameProfile {
   // Makes this profile the active one (null: none).
   static void activate(FrameProfile* profile) { active_ = profile; }
 
-  void begin_frame() { parts_.fill(0.0); }
+  void begin_frame() {
+    parts_.fill(0.0);
+    gpu_queries.clear();
+  }
   // Milliseconds charged to `part` since begin_frame().
   double ms(CpuPart part) const { return parts_[static_cast<std::size_t>(part)]; }
 
   PassSwitches switches;
+  std::vector<GpuQuery> gpu_queries;  // begun this frame, for the caller to read once finished
 
   // Charges the time until its end to `part` on the active profile, if any.
   class Scope {

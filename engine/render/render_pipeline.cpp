@@ -71,9 +71,20 @@ Status RenderPipeline::render(const Frame& frame) {
   }
 
   // While a frame is measured, the breakdown may leave one camera's pass out.
-  const FrameProfile* profile = FrameProfile::active();
-  for (size_t i = 0; i < cameras.size(); ++i)
-    if (!profile || !profile->switches.skipped(static_cast<int>(i))) draw_camera(*cameras[i], frame, sorted);
+  FrameProfile* profile = FrameProfile::active();
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    if (!profile) {
+      draw_camera(*cameras[i], frame, sorted);
+      continue;
+    }
+    if (profile->switches.skipped(static_cast<int>(i))) continue;
+    const uint32_t query = profile->switches.time_cameras ? device_.begin_gpu_timer() : 0;
+    draw_camera(*cameras[i], frame, sorted);
+    if (query) {
+      device_.end_gpu_timer();
+      profile->gpu_queries.push_back({static_cast<int>(i), query});
+    }
+  }
   stats_.draw_calls = static_cast<uint32_t>(device_.draw_call_count() - draws_before);
   return first_error_;
 }
