@@ -57,6 +57,8 @@ bench: build
 	@build/native/bench/orvanta-skeleton-bench
 	@node bench/browser_bench.mjs
 	@node bench/frame_rate_bench.mjs
+	@build/native/bench/orvanta-frame-breakdown
+	@node bench/frame_breakdown.mjs
 	@build/native/engine/render/engine_render_bench
 
 clean:

@@ -112,6 +112,10 @@ boot::Application demo_application() {
   app.benchmarks = {
       {"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}, {"skeleton-pose", skeleton_pose}};
   app.benchmarks.push_back({kTmxReadBenchmark, tmx_read});
+  app.measured_draws = {{"receivers' draws", [](engine::Scene& scene) -> const render::Effect* {
+                           lighting::LightingSystem* system = find_lighting_system(scene);
+                           return system ? system->receiver_effect().get() : nullptr;
+                         }}};
   return app;
 }
 

@@ -14,6 +14,7 @@
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
+#include "engine/render/frame_profile.h"
 #include "assets/Orvanta/tiled_layer_receiver.h"
 #include "engine/core/class_registry.h"
 #include "engine/core/console.h"
@@ -295,6 +296,7 @@ Status LightingSystem::update_now() {
 Status LightingSystem::prepare_render(render::Device& device) {
   engine::Scene* scene = has_node() ? node().scene() : nullptr;
   if (!scene) return {};
+  const render::FrameProfile::Scope measured(render::CpuPart::LightingUpdate);
   SceneParts parts;
   gather(scene->root(), parts);
   ShadowMapRenderer* map = find_shadow_map_renderer(scene->root());
@@ -322,6 +324,7 @@ Status LightingSystem::prepare_render(render::Device& device) {
     if (map->map_target()) camera->set_target(map->map_target());
     map->clear_meshes();
     if (shadows && map->map_target() && camera->has_node()) {
+      const render::FrameProfile::Scope measured_meshes(render::CpuPart::ShadowMeshes);
       casters_.clear();
       for (const LightInput& l : snapshots.inputs)
         if (decode_kind_code(l.kind_code) == LightKind::Point && l.light_id < static_cast<std::uint32_t>(kShadowLightIds))

@@ -9,6 +9,8 @@
 //   key_down             a key pressed while the game area has focus, by the name the browser's
 //                        KeyboardEvent.key gives it ("ArrowLeft", "1", "l"); true when used
 //   benchmarks           named measurements over the running scene (make bench)
+//   measured_draws       groups of 2D draws that the frame breakdown times on the GPU apart
+//                        (by leaving them out), each named and found by its effect
 //
 // Every hook may be left empty. What it does not do: own anything; the host calls the hooks and
 // keeps nothing of them but the functions.
@@ -32,6 +34,7 @@ class BundleClassCatalogue;
 namespace orvanta::render {
 struct Capabilities;
 class Device;
+class Effect;
 }  // namespace orvanta::render
 
 namespace orvanta::boot {
@@ -44,6 +47,12 @@ struct SceneBenchmark {
   std::function<Result<Step>(engine::Scene& scene, render::Device& device)> prepare;
 };
 
+// The 2D draws of one effect in the running scene (null: the scene has none).
+struct MeasuredDraws {
+  std::string name;
+  std::function<const render::Effect*(engine::Scene& scene)> effect;
+};
+
 struct Application {
   std::function<void(engine::ClassRegistry& classes)> register_classes;
   std::function<void(loader::BundleClassCatalogue& catalogue)> add_bundle_classes;
@@ -51,6 +60,7 @@ struct Application {
   std::function<void(engine::Director& director)> install_frame_steps;
   std::function<bool(engine::Scene& scene, std::string_view key)> key_down;
   std::vector<SceneBenchmark> benchmarks;
+  std::vector<MeasuredDraws> measured_draws;
 };
 
 }  // namespace orvanta::boot

@@ -1,10 +1,12 @@
 #include "engine/boot/engine_host.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/core/console.h"
 #include "engine/loader/builtin_check.h"
+#include "engine/render/frame_profile.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_classes.h"
 #include "engine/ui/ui_classes.h"
@@ -19,6 +21,16 @@ void collect_input_cameras(const engine::Node& node, std::vector<std::pair<int, 
   for (const auto* camera : node.get_components<engine::Camera>())
     if (camera->enabled_in_hierarchy()) out.emplace_back(camera->priority(), camera->input_camera());
   for (const engine::Node* child : node.children()) collect_input_cameras(*child, out);
+}
+
+// The names of the scene's enabled cameras in drawing order (ascending priority, ties in tree
+// order), as the render pipeline draws them.
+void collect_camera_names(const engine::Node& node, std::vector<std::pair<int, std::string>>& out) {
+  if (!node.active_in_hierarchy()) return;
+  for (const auto* camera : node.get_components<engine::Camera>())
+    if (camera->enabled_in_hierarchy())
+      out.emplace_back(camera->priority(), node.name() + " (priority " + std::to_string(camera->priority()) + ")");
+  for (const engine::Node* child : node.children()) collect_camera_names(*child, out);
 }
 
 }  // namespace
@@ -244,6 +256,112 @@ Result<double> EngineHost::bench_application(std::string_view name, int iteratio
   auto step = it->prepare(*scene, *device_);
   if (!step) return step.error();
   return time_steps(iterations, *step);
+}
+
+Result<std::vector<render::BreakdownRow>> EngineHost::frame_breakdown(int frames) {
+  engine::Scene* scene = director_.scene();
+  if (!scene) return Error{"engine: benchmarks need the running scene"};
+  if (!platform_.now_ms) return Error{"engine: benchmarks need the platform's clock"};
+  const int n = std::max(frames, 1);
+
+  // The variants of a frame: whole (switches off), then each pass left out.
+  struct Variant {
+    std::string name;
+    render::PassSwitches switches;
+    std::vector<double> finished_ms;
+  };
+  std::vector<Variant> variants(1);
+  std::vector<std::pair<int, std::string>> cameras;
+  collect_camera_names(scene->root(), cameras);
+  std::stable_sort(cameras.begin(), cameras.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    Variant v{"camera pass: " + cameras[i].second, {}, {}};
+    v.switches.skip_camera = static_cast<int>(i);
+    variants.push_back(std::move(v));
+  }
+  for (const MeasuredDraws& draws : application_.measured_draws) {
+    const render::Effect* effect = draws.effect ? draws.effect(*scene) : nullptr;
+    if (!effect) continue;
+    Variant v{draws.name, {}, {}};
+    v.switches.skip_items_of = effect;
+    variants.push_back(std::move(v));
+  }
+
+  // Where the context has GPU timer queries, one more frame with a query around each camera's
+  // pass. Draws are not timed one by one: a query per draw serialises the GPU, and on a binning
+  // rasteriser (llvmpipe) a draw's query spans the rasterising of everything binned before it,
+  // so their sum means nothing; the pass-off rows measure the draws.
+  struct Timed {
+    std::string name;
+    std::vector<double> ms;
+  };
+  std::vector<Timed> timed_passes;
+  if (device_->gpu_timers())
+    for (const auto& camera : cameras) timed_passes.push_back({"camera pass: " + camera.second, {}});
+
+  render::FrameProfile profile(platform_.now_ms);
+  std::array<std::vector<double>, render::kCpuParts> parts;
+  std::vector<double> issued_ms;
+  // Read-back of one pixel waits for all the frame's GL work, in a browser as natively.
+  const auto finish = [this]() -> Status {
+    if (auto pixel = device_->read_pixels({}, {0, 0, 1, 1}); !pixel) return pixel.error();
+    return {};
+  };
+  render::FrameProfile::activate(&profile);
+  Status status;
+  // A frame first, so that the first measured one does not pay for what a change of pass makes.
+  director_.tick(1.0f / 60);
+  status = finish();
+  for (int f = 0; f < n && status; ++f) {
+    for (Variant& v : variants) {
+      profile.switches = v.switches;
+      profile.begin_frame();
+      const double t0 = platform_.now_ms();
+      director_.tick(1.0f / 60);
+      const double t1 = platform_.now_ms();
+      if (status = finish(); !status) break;
+      v.finished_ms.push_back(platform_.now_ms() - t0);
+      if (&v != &variants.front()) continue;
+      issued_ms.push_back(t1 - t0);
+      for (std::size_t p = 0; p < render::kCpuParts; ++p)
+        parts[p].push_back(profile.ms(static_cast<render::CpuPart>(p)));
+    }
+    if (!status || timed_passes.empty()) continue;
+    profile.switches = {};
+    profile.switches.time_cameras = true;
+    profile.begin_frame();
+    director_.tick(1.0f / 60);
+    if (status = finish(); !status) break;
+    std::vector<double> sums(timed_passes.size(), 0.0);
+    bool whole = true;  // a frame with a disjoint counts not
+    for (const render::GpuQuery& q : profile.gpu_queries) {
+      const std::optional<double> ms = device_->take_gpu_timer(q.query);
+      whole = whole && ms.has_value();
+      if (ms && q.camera >= 0 && static_cast<std::size_t>(q.camera) < sums.size()) sums[q.camera] += *ms;
+    }
+    if (whole)
+      for (std::size_t t = 0; t < timed_passes.size(); ++t) timed_passes[t].ms.push_back(sums[t]);
+  }
+  render::FrameProfile::activate(nullptr);
+  if (!status) return status.error();
+
+  std::vector<render::BreakdownRow> rows;
+  const std::string timed = "timed in the frame (CPU clock), median of " + std::to_string(n) + " frames";
+  for (std::size_t p = 0; p < render::kCpuParts; ++p)
+    rows.push_back({"CPU", render::cpu_part_name(static_cast<render::CpuPart>(p)), render::median(parts[p]), timed});
+  rows.push_back({"CPU", "whole frame as issued", render::median(issued_ms), timed});
+  rows.push_back({"frame", "whole frame, GPU finished", render::median(variants.front().finished_ms),
+                  "frame time to a 1-pixel read-back, median of " + std::to_string(n) + " frames"});
+  for (std::size_t i = 1; i < variants.size(); ++i)
+    rows.push_back({"GPU, pass off", variants[i].name,
+                    render::pass_off_cost(variants.front().finished_ms, variants[i].finished_ms),
+                    "pass switched off: frame time difference to a 1-pixel read-back, median of " + std::to_string(n) +
+                        " paired frames"});
+  for (const Timed& t : timed_passes)
+    rows.push_back(
+        {"GPU, timer", t.name, render::median(t.ms),
+         "GPU timer query (EXT_disjoint_timer_query), median of " + std::to_string(t.ms.size()) + " frames"});
+  return rows;
 }
 
 void EngineHost::report_notices() {

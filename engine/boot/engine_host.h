@@ -49,6 +49,7 @@
 #include "engine/loader/effect_settings.h"
 #include "engine/loader/settings.h"
 #include "engine/render/device.h"
+#include "engine/render/frame_breakdown.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/renderers/scene_renderer.h"
 #include "engine/ui/pointer_input.h"
@@ -104,6 +105,12 @@ class EngineHost {
   Result<double> bench_scene_load(std::string_view url, int iterations);
   Result<double> bench_frames(int frames);
   Result<double> bench_application(std::string_view name, int iterations);
+  // The running scene's per-frame cost breakdown over `frames` frames (frame_breakdown.h): the
+  // CPU parts of a frame, the frame itself (as issued, and with the GPU finished), and on the GPU
+  // each camera's pass and each of the application's measured draws, by leaving it out of frames
+  // paired with whole ones, and each camera's pass by GPU timer queries where the device has them
+  // (one more frame per round). The scene runs frames of 1/60 s meanwhile.
+  Result<std::vector<render::BreakdownRow>> frame_breakdown(int frames);
 
   bool booted() const { return device_ != nullptr; }
   const loader::ProjectSettings& settings() const { return settings_; }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -280,6 +281,15 @@ class Device {
   // Waits until the GPU has finished (benchmarks).
   void finish();
 
+  // GPU timer queries (measurement only): offered on an ES 3 / WebGL 2 context with
+  // EXT_disjoint_timer_query(_webgl2). One query runs at a time; begin returns 0 when not offered.
+  bool gpu_timers() const { return gpu_timers_; }
+  uint32_t begin_gpu_timer();
+  void end_gpu_timer();
+  // Milliseconds a finished query measured, and the query is freed; nothing when not offered or
+  // when the GPU reported a disjoint (a measurement to throw away).
+  std::optional<double> take_gpu_timer(uint32_t query);
+
   struct Impl;
 
  private:
@@ -288,6 +298,7 @@ class Device {
   uint64_t serial_ = 0;
   TextureHandle white_;
   uint64_t draw_calls_ = 0;
+  bool gpu_timers_ = false;
   std::unique_ptr<Impl> impl_;
 };
 

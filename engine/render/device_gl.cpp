@@ -9,6 +9,7 @@
 #include "engine/render/detail/gl.h"
 #include "engine/render/detail/shader_log.h"
 #include "engine/render/device.h"
+#include "engine/render/frame_profile.h"
 
 namespace orvanta::render {
 namespace {
@@ -342,10 +343,45 @@ Result<std::unique_ptr<Device>> Device::create(const Capabilities& caps) {
   device->white_ = *tex;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  // The ES 3 query functions take the extension's target (natively GL_EXT_..., in a browser the
+  // _webgl2 form, which Emscripten lists the same way).
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  device->gpu_timers_ = caps.es3_api && extensions && std::strstr(extensions, "EXT_disjoint_timer_query");
+  take_gl_error();
   return device;
 }
 
+namespace {
+constexpr GLenum kTimeElapsed = 0x88BF;  // GL_TIME_ELAPSED_EXT
+constexpr GLenum kGpuDisjoint = 0x8FBB;  // GL_GPU_DISJOINT_EXT
+}  // namespace
+
+uint32_t Device::begin_gpu_timer() {
+  if (!gpu_timers_) return 0;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  glBeginQuery(kTimeElapsed, query);
+  return query;
+}
+
+void Device::end_gpu_timer() {
+  if (gpu_timers_) glEndQuery(kTimeElapsed);
+}
+
+std::optional<double> Device::take_gpu_timer(uint32_t query) {
+  if (!gpu_timers_ || !query) return std::nullopt;
+  GLuint ns = 0;  // 32 bits hold 4.29 s, far more than a pass
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &ns);
+  glDeleteQueries(1, &query);
+  GLint disjoint = 0;
+  glGetIntegerv(kGpuDisjoint, &disjoint);
+  take_gl_error();
+  if (disjoint) return std::nullopt;
+  return ns / 1e6;
+}
+
 Result<TextureHandle> Device::create_texture(const TextureDesc& desc, std::span<const uint8_t> rgba) {
+  const FrameProfile::Scope measured(CpuPart::Uploads);
   if (desc.width <= 0 || desc.height <= 0 || desc.width > caps_.max_texture_size ||
       desc.height > caps_.max_texture_size) {
     return Error{ErrorCode::InvalidArgument, "texture size " + std::to_string(desc.width) + "x" +
@@ -381,6 +417,7 @@ Result<TextureHandle> Device::create_texture(const TextureDesc& desc, std::span<
 }
 
 Status Device::update_texture(TextureHandle texture, std::span<const uint8_t> rgba) {
+  const FrameProfile::Scope measured(CpuPart::Uploads);
   TextureRec* t = impl_->textures.get(texture.id);
   if (!t || t->format != TextureFormat::RGBA8) return Error{ErrorCode::InvalidArgument, "update_texture: not an RGBA8 texture"};
   if (rgba.size() != static_cast<size_t>(t->width) * t->height * 4) {
@@ -507,6 +544,7 @@ void Device::set_window_render_texture(RenderTargetHandle target) { impl_->windo
 
 Result<BufferHandle> Device::create_buffer(BufferKind kind, BufferUsage usage, std::span<const std::byte> data,
                                            size_t size) {
+  const FrameProfile::Scope measured(CpuPart::Uploads);
   if (kind == BufferKind::Uniform && !caps_.webgl2) {
     return Error{ErrorCode::Unsupported, "uniform buffers need the GLSL 3.00 form"};
   }
@@ -533,6 +571,7 @@ Result<BufferHandle> Device::create_buffer(BufferKind kind, BufferUsage usage, s
 }
 
 Status Device::update_buffer(BufferHandle buffer, std::span<const std::byte> data, size_t offset) {
+  const FrameProfile::Scope measured(CpuPart::Uploads);
   BufferRec* b = impl_->buffers.get(buffer.id);
   if (!b) return Error{ErrorCode::InvalidArgument, "update_buffer: invalid buffer"};
   impl_->bind_buffer(b->target, b->gl);
@@ -772,6 +811,7 @@ void Device::use_program(ProgramHandle program) {
 }
 
 void Device::set_uniform(int location, UniformType type, int count, const void* data) {
+  const FrameProfile::Scope measured(CpuPart::Uploads);
   if (location < 0 || count <= 0) return;
   const auto* f = static_cast<const GLfloat*>(data);
   switch (type) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/frame_profile.h"
 #include "engine/render/material.h"
 
 namespace orvanta::render {
@@ -62,13 +63,28 @@ Status RenderPipeline::render(const Frame& frame) {
 
   std::vector<const DrawList2D::Entry*> sorted;
   if (frame.items) {
+    const FrameProfile::Scope measured(CpuPart::Batching);
     for (const DrawList2D::Entry& e : frame.items->entries()) sorted.push_back(&e);
     std::stable_sort(sorted.begin(), sorted.end(), [](const DrawList2D::Entry* a, const DrawList2D::Entry* b) {
       return a->item.sort_order < b->item.sort_order;
     });
   }
 
-  for (const CameraView* camera : cameras) draw_camera(*camera, frame, sorted);
+  // While a frame is measured, the breakdown may leave one camera's pass out.
+  FrameProfile* profile = FrameProfile::active();
+  for (size_t i = 0; i < cameras.size(); ++i) {
+    if (!profile) {
+      draw_camera(*cameras[i], frame, sorted);
+      continue;
+    }
+    if (profile->switches.skipped(static_cast<int>(i))) continue;
+    const uint32_t query = profile->switches.time_cameras ? device_.begin_gpu_timer() : 0;
+    draw_camera(*cameras[i], frame, sorted);
+    if (query) {
+      device_.end_gpu_timer();
+      profile->gpu_queries.push_back({static_cast<int>(i), query});
+    }
+  }
   stats_.draw_calls = static_cast<uint32_t>(device_.draw_call_count() - draws_before);
   return first_error_;
 }
@@ -128,30 +144,36 @@ void RenderPipeline::draw_camera(const CameraView& camera, const Frame& frame,
   if (frame.items && !sorted.empty()) {
     const std::span<const std::byte> source = frame.items->vertex_bytes();
     const std::span<const uint16_t> source_indices = frame.items->indices();
-    batches_.clear();
-    vertex_staging_.clear();
-    index_staging_.clear();
-    for (const DrawList2D::Entry* e : sorted) {
-      if (!camera.sees(e->item.layer)) continue;
-      const bool merge = !batches_.empty() && can_merge(*batches_.back().first, *e) &&
-                         batches_.back().vertex_count + e->vertex_count <= 65535;
-      if (!merge) {
-        Batch b;
-        b.first = e;
-        b.vertex_offset = vertex_staging_.size();
-        b.index_offset = index_staging_.size() * sizeof(uint16_t);
-        batches_.push_back(b);
+    const FrameProfile* profile = FrameProfile::active();
+    const Effect* left_out = profile ? profile->switches.skip_items_of : nullptr;
+    {
+      const FrameProfile::Scope measured(CpuPart::Batching);  // the merging, not the draws
+      batches_.clear();
+      vertex_staging_.clear();
+      index_staging_.clear();
+      for (const DrawList2D::Entry* e : sorted) {
+        if (!camera.sees(e->item.layer)) continue;
+        if (left_out && &e->item.material->effect() == left_out) continue;
+        const bool merge = !batches_.empty() && can_merge(*batches_.back().first, *e) &&
+                           batches_.back().vertex_count + e->vertex_count <= 65535;
+        if (!merge) {
+          Batch b;
+          b.first = e;
+          b.vertex_offset = vertex_staging_.size();
+          b.index_offset = index_staging_.size() * sizeof(uint16_t);
+          batches_.push_back(b);
+        }
+        Batch& b = batches_.back();
+        const size_t stride = vertex_layout(e->format).stride;
+        const auto bytes = source.subspan(e->vertex_offset, static_cast<size_t>(e->vertex_count) * stride);
+        vertex_staging_.insert(vertex_staging_.end(), bytes.begin(), bytes.end());
+        for (uint16_t i : source_indices.subspan(e->index_offset, e->index_count)) {
+          index_staging_.push_back(static_cast<uint16_t>(i + b.vertex_count));
+        }
+        b.vertex_count += e->vertex_count;
+        b.index_count += e->index_count;
+        ++stats_.items;
       }
-      Batch& b = batches_.back();
-      const size_t stride = vertex_layout(e->format).stride;
-      const auto bytes = source.subspan(e->vertex_offset, static_cast<size_t>(e->vertex_count) * stride);
-      vertex_staging_.insert(vertex_staging_.end(), bytes.begin(), bytes.end());
-      for (uint16_t i : source_indices.subspan(e->index_offset, e->index_count)) {
-        index_staging_.push_back(static_cast<uint16_t>(i + b.vertex_count));
-      }
-      b.vertex_count += e->vertex_count;
-      b.index_count += e->index_count;
-      ++stats_.items;
     }
     if (Status s = draw_batches(); !s) note(s);
   }
@@ -171,7 +193,8 @@ Status RenderPipeline::draw_batches() {
     return device_.update_buffer(buffer, bytes);
   };
   if (Status s = upload(stream_vertices_, BufferKind::Vertex, vertex_staging_); !s) return s;
-  if (Status s = upload(stream_indices_, BufferKind::Index, std::as_bytes(std::span<const uint16_t>(index_staging_))); !s) {
+  if (Status s = upload(stream_indices_, BufferKind::Index, std::as_bytes(std::span<const uint16_t>(index_staging_)));
+      !s) {
     return s;
   }
   const CameraValues& values = *camera_values_;
@@ -192,7 +215,8 @@ Status RenderPipeline::draw_batches() {
         state.alpha = blend->alpha;
       }
       device_.apply_pass_state(state);
-      set_builtins(device_, **prog, values.view, values.proj, values.view_proj, values.position, world ? &*world : nullptr);
+      set_builtins(device_, **prog, values.view, values.proj, values.view_proj, values.position,
+                   world ? &*world : nullptr);
       if ((*prog)->sprite_texture_unit >= 0) device_.bind_texture((*prog)->sprite_texture_unit, b.first->item.texture);
       device_.draw_indexed(stream_vertices_, vertex_layout(b.first->format), b.vertex_offset, stream_indices_,
                            b.index_offset, static_cast<int>(b.index_count));

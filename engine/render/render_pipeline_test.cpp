@@ -6,11 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include <glm/ext/matrix_transform.hpp>
 
 #include "engine/render/batch2d.h"
+#include "engine/render/frame_profile.h"
 #include "engine/render/material.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/test_support/gpu_test.h"
@@ -200,6 +202,63 @@ TEST_P(PipelineTest, ItemsDrawBySortOrderThenSubmissionOrder) {
     const CameraView camera = pixel_camera(target, 1, 1, ClearFlags::SOLID_COLOR);
     ASSERT_TRUE(pipeline_->render({std::span<const CameraView>(&camera, 1), &list, {}}).ok());
     EXPECT_EQ(pixel(target, 0, 0), c.top) << c.red << " " << c.green << " " << c.blue;
+  }
+}
+
+// The frame breakdown's switches: the n-th camera in drawing order (not by priority value) or the
+// items of one effect are left out, only while a profile is active; timing leaves pixels alone.
+TEST_P(PipelineTest, BreakdownSwitchesLeaveOutOnlyTheirPassAndOnlyWhileMeasuring) {
+  const RenderTargetHandle first = make_target(1, 1), second = make_target(1, 1);
+  // Given second but drawn first (priority 1): clears `first` blue and draws a red quad; then the
+  // camera given first (priority 7) clears `second` green and sees nothing.
+  CameraView ordered[2] = {pixel_camera(second, 1, 1, ClearFlags::SOLID_COLOR, color(kGreen)),
+                           pixel_camera(first, 1, 1, ClearFlags::SOLID_COLOR, color(kBlue))};
+  ordered[0].priority = 7;
+  ordered[0].visibility = 0;
+  ordered[1].priority = 1;
+  DrawList2D list;
+  DrawItem2D item;
+  item.material = solid(kRed);
+  ASSERT_TRUE(list.add_quad(item, quad(0, 0, 1, 1)).ok());
+
+  struct Case {
+    const char* what;
+    bool active;
+    PassSwitches switches;
+    Px first, second;
+  };
+  PassSwitches skip_first_drawn, skip_red, time_cameras;
+  skip_first_drawn.skip_camera = 0;
+  skip_red.skip_items_of = solid_.get();
+  time_cameras.time_cameras = true;
+  const Case cases[] = {
+      {"inactive profile: switches ignored", false, skip_first_drawn, kRed, kGreen},
+      {"first camera in drawing order left out", true, skip_first_drawn, kMagenta, kGreen},
+      {"items of the effect left out", true, skip_red, kBlue, kGreen},
+      {"cameras timed", true, time_cameras, kRed, kGreen},
+  };
+  for (const Case& c : cases) {
+    fill(first, 1, 1, kMagenta);
+    fill(second, 1, 1, kMagenta);
+    FrameProfile profile;
+    profile.switches = c.switches;
+    if (c.active) FrameProfile::activate(&profile);
+    const Status drawn = pipeline_->render({ordered, &list, {}});
+    FrameProfile::activate(nullptr);
+    ASSERT_TRUE(drawn.ok()) << drawn.message();
+    EXPECT_EQ(pixel(first, 0, 0), c.first) << c.what;
+    EXPECT_EQ(pixel(second, 0, 0), c.second) << c.what;
+    if (!c.switches.time_cameras) {
+      EXPECT_TRUE(profile.gpu_queries.empty()) << c.what;
+      continue;
+    }
+    // One query per camera in drawing order, where the context has timer queries.
+    ASSERT_EQ(profile.gpu_queries.size(), device().gpu_timers() ? 2u : 0u);
+    for (std::size_t i = 0; i < profile.gpu_queries.size(); ++i) {
+      EXPECT_EQ(profile.gpu_queries[i].camera, static_cast<int>(i));
+      const std::optional<double> ms = device().take_gpu_timer(profile.gpu_queries[i].query);
+      if (ms) EXPECT_GE(*ms, 0.0);
+    }
   }
 }
 

@@ -160,4 +160,13 @@ EMSCRIPTEN_KEEPALIVE double orvanta_bench_application(const char* name, int iter
   return ms ? *ms : -1;
 }
 
+// The running scene's per-frame cost breakdown over `frames` frames as a JSON array of rows
+// (engine/render/frame_breakdown.h), or {"error": "..."}.
+EMSCRIPTEN_KEEPALIVE const char* orvanta_frame_breakdown(int frames) {
+  static std::string out;
+  auto json = engine().frame_breakdown(frames);
+  out = json ? *json : orvanta::render::breakdown_error_json(json.message());
+  return out.c_str();
+}
+
 }  // extern "C"

@@ -195,6 +195,13 @@ Result<double> WebEngine::bench_frames(int frames) {
   return host_->bench_frames(frames);
 }
 
+Result<std::string> WebEngine::frame_breakdown(int frames) {
+  if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
+  auto rows = host_->frame_breakdown(frames);
+  if (!rows) return rows.error();
+  return render::breakdown_json(*rows);
+}
+
 Result<double> WebEngine::bench_application(std::string_view name, int iterations) {
   if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
   return host_->bench_application(name, iterations);

@@ -75,6 +75,8 @@ class WebEngine {
   Result<double> bench_scene_load(int iterations);
   Result<double> bench_frames(int frames);
   Result<double> bench_application(std::string_view name, int iterations);
+  // The running scene's per-frame cost breakdown as JSON (EngineHost::frame_breakdown).
+  Result<std::string> frame_breakdown(int frames);
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).

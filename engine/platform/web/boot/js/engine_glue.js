@@ -432,6 +432,12 @@
     return out;
   };
 
+  // The running scene's per-frame cost breakdown over `frames` frames (make bench): an array of
+  // {side, component, ms, method}, or {error}.
+  Module.orvantaFrameBreakdown = function (frames) {
+    return JSON.parse(UTF8ToString(_orvanta_frame_breakdown(frames)));
+  };
+
   Module.orvantaState = function () {
     return { phase: state.phase, scene: UTF8ToString(_orvanta_scene_name()), frames: _orvanta_frame_count() };
   };
