@@ -257,7 +257,9 @@ TEST_P(PipelineTest, BreakdownSwitchesLeaveOutOnlyTheirPassAndOnlyWhileMeasuring
     for (std::size_t i = 0; i < profile.gpu_queries.size(); ++i) {
       EXPECT_EQ(profile.gpu_queries[i].camera, static_cast<int>(i));
       const std::optional<double> ms = device().take_gpu_timer(profile.gpu_queries[i].query);
-      if (ms) EXPECT_GE(*ms, 0.0);
+      if (ms) {
+        EXPECT_GE(*ms, 0.0);
+      }
     }
   }
 }
