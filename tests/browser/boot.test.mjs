@@ -93,12 +93,16 @@ function bootSuite(label, args, version) {
       const state = await waitForState(page, ['splash', 'running']);
       assert.equal(state.state, 'splash');
       assert.equal(await webglVersion(page), version);
-      assertSplash(await screenshot(page, `splash-${label}.png`));
+      session.splash = await screenshot(page, `splash-${label}.png`);
+      assertSplash(session.splash);
     });
 
     test('then the launch scene runs through the director, without console errors', async () => {
       const { page, errors, pageErrors } = session;
-      const splash = readImage(await page.screenshot());
+      // The splash as the test before saw it: on a busy machine the splash's two seconds may be
+      // over by now, and a new shot would be of the scene itself.
+      assert.ok(session.splash, 'the splash screen was seen');
+      const splash = session.splash;
       let state = await waitForState(page, ['running']);
       assert.equal(state.state, 'running');
       assert.equal(state.scene, 'Scene_Orvanta');

@@ -62,8 +62,9 @@ after(async () => {
 
 // Takes shots until `done(shot)` holds or `ms` have passed; answers the last shot. The view
 // follows an input within a frame or two, but under a busy machine (the sanitizer build beside the
-// browser tests) software GL runs at a few frames a second and an input can take seconds to show.
-async function shotWhen(done, ms = 10000) {
+// browser tests) software GL runs at a few frames a second and an input has taken over ten seconds
+// to show.
+async function shotWhen(done, ms = 30000) {
   const end = Date.now() + ms;
   let shot = session.shot();
   while (!done(shot) && Date.now() < end) {
