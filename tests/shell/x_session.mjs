@@ -53,6 +53,25 @@ function colourCount(image) {
   return seen.size;
 }
 
+// Whether any process of the group `pgid` is still there.
+function groupAlive(pgid) {
+  try {
+    process.kill(-pgid, 0);
+    return true;
+  } catch (e) {
+    return e.code !== 'ESRCH';
+  }
+}
+
+// Ends every process of the group: SIGTERM, then SIGKILL after 5 s; waits until none is left.
+async function endGroup(pgid) {
+  const signal = (name) => { try { process.kill(-pgid, name); } catch { /* gone already */ } };
+  signal('SIGTERM');
+  for (const end = Date.now() + 5000; groupAlive(pgid) && Date.now() < end;) await sleep(50);
+  signal('SIGKILL');
+  for (const end = Date.now() + 5000; groupAlive(pgid) && Date.now() < end;) await sleep(50);
+}
+
 export class ShellSession {
   // Starts Xvfb and the shell (`orvanta` with `args`) on it, and waits for the shell's window.
   // `artifacts`: a folder for the screenshots that save() writes.
@@ -73,6 +92,7 @@ export class ShellSession {
     this.artifacts = artifacts;
     this.work = mkdtempSync(join(tmpdir(), 'orvanta-shell-session-'));
     this.processes = [];  // newest last; ended newest first
+    this.groups = [];     // process groups of the shells started, ended whole
     this.stdout = '';
     this.stderr = '';
   }
@@ -119,8 +139,10 @@ export class ShellSession {
   }
 
   #startShell(orvanta, args) {
-    const shell = spawn(orvanta, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
+    // A group of its own: the shell's web processes are in it too, and go with it at the end.
+    const shell = spawn(orvanta, args, { env: this.env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
     this.processes.push(shell);
+    this.groups.push(shell.pid);
     this.shell = shell;
     shell.stdout.on('data', (d) => { this.stdout += d; });
     shell.stderr.on('data', (d) => { this.stderr += d; });
@@ -240,8 +262,9 @@ export class ShellSession {
       await gone;
       clearTimeout(timer);
     }
-    // The shell's web process may still be writing its shader cache for a moment after the shell
-    // is gone: retry what is not empty yet.
-    rmSync(this.work, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    // What a shell left running (its web processes) ends with its group, before the folder they
+    // write their caches into is removed.
+    for (const group of this.groups) await endGroup(group);
+    rmSync(this.work, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
   }
 }
