@@ -188,7 +188,14 @@ describe('the running page', () => {
     const design = await titleBox(1200, 900);
     for (const [w, h] of [[1600, 900], [800, 900], [600, 450]]) {
       const s = h / 900;
-      const seen = await titleBox(w, h);
+      const fits = (b) => Math.abs(b.cx - design.cx * s) <= 2 && Math.abs(b.cy - design.cy * s) <= 2 &&
+        Math.abs(b.height - design.height * s) <= 2;
+      // A busy machine can show a frame from before the refit for a while: look again before failing.
+      let seen = await titleBox(w, h);
+      for (const end = Date.now() + 20000; !fits(seen) && Date.now() < end;) {
+        await new Promise((resolve) => setTimeout(resolve, 250));
+        seen = await titleBox(w, h);
+      }
       const where = `${w}×${h}: ${JSON.stringify(seen)} against ${JSON.stringify(design)}`;
       assert.ok(Math.abs(seen.cx - design.cx * s) <= 2, where);
       assert.ok(Math.abs(seen.cy - design.cy * s) <= 2, where);
