@@ -63,15 +63,6 @@ function groupAlive(pgid) {
   }
 }
 
-// Ends every process of the group: SIGTERM, then SIGKILL after 5 s; waits until none is left.
-async function endGroup(pgid) {
-  const signal = (name) => { try { process.kill(-pgid, name); } catch { /* gone already */ } };
-  signal('SIGTERM');
-  for (const end = Date.now() + 5000; groupAlive(pgid) && Date.now() < end;) await sleep(50);
-  signal('SIGKILL');
-  for (const end = Date.now() + 5000; groupAlive(pgid) && Date.now() < end;) await sleep(50);
-}
-
 export class ShellSession {
   // Starts Xvfb and the shell (`orvanta` with `args`) on it, and waits for the shell's window.
   // `artifacts`: a folder for the screenshots that save() writes.
@@ -252,19 +243,28 @@ export class ShellSession {
     return { changes, stop: () => watch.kill('SIGTERM') };
   }
 
-  // Ends what the session started, newest first, by process id; removes its folder.
+  // Ends what the session started, newest first, by process id; removes its folder. A shell still
+  // running is ended with its whole group (its web processes): the group's id is its own process
+  // id, which cannot be taken by another process while the shell is alive and not yet reaped.
   async close() {
+    const ended = [];
     for (const p of [...this.processes].reverse()) {
       if (p.exitCode !== null || p.signalCode !== null) continue;
       const gone = new Promise((resolve) => p.once('exit', resolve));
-      p.kill('SIGTERM');
+      if (this.groups.includes(p.pid)) {
+        process.kill(-p.pid, 'SIGTERM');
+        ended.push(p.pid);
+      } else {
+        p.kill('SIGTERM');
+      }
       const timer = setTimeout(() => p.kill('SIGKILL'), 5000);
       await gone;
       clearTimeout(timer);
     }
-    // What a shell left running (its web processes) ends with its group, before the folder they
-    // write their caches into is removed.
-    for (const group of this.groups) await endGroup(group);
-    rmSync(this.work, { recursive: true, force: true, maxRetries: 5, retryDelay: 100 });
+    // The group's other members keep its id in use while they last: wait for them, a while.
+    for (const group of ended) {
+      for (const end = Date.now() + 5000; groupAlive(group) && Date.now() < end;) await sleep(50);
+    }
+    rmSync(this.work, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
