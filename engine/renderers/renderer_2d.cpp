@@ -39,14 +39,27 @@ UITransform* Renderer2D::transform() const { return node().get_component<UITrans
 Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                                   render::Rgba8 color) {
   if (quads.empty()) return {};
-  vertices_.clear();
-  indices_.clear();
-  append_quads(quads, node().world_matrix(), color, vertices_, indices_);
   render::DrawItem2D item;
   item.material = &effective_material(ctx.default_material);
   item.texture = texture;
   item.layer = node().layer();
-  return ctx.items.add(item, vertices_, indices_);
+  if (pieces_.empty() || pieces_.cells.size() != pieces_.columns() * pieces_.rows()) {
+    vertices_.clear();
+    indices_.clear();
+    append_quads(quads, node().world_matrix(), color, vertices_, indices_);
+    return ctx.items.add(item, vertices_, indices_);
+  }
+  render::MaterialInstance* own = item.material;
+  split_quads(quads, pieces_.x_cuts, pieces_.y_cuts, piece_quads_);
+  for (std::size_t cell = 0; cell < piece_quads_.size(); ++cell) {
+    if (piece_quads_[cell].empty()) continue;
+    vertices_.clear();
+    indices_.clear();
+    append_quads(piece_quads_[cell], node().world_matrix(), color, vertices_, indices_);
+    item.material = pieces_.cells[cell] ? pieces_.cells[cell].get() : own;
+    if (Status s = ctx.items.add(item, vertices_, indices_); !s.ok()) return s;
+  }
+  return {};
 }
 
 Error Renderer2D::error(ErrorCode code, const std::string& class_id, const std::string& message) const {
