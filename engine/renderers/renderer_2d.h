@@ -10,7 +10,7 @@
 // it with set_material_instance() (the lighting system gives every receiver one of the receiver
 // effect). Renderers only read the instance; whoever set it may keep writing its uniforms. A
 // renderer may also be given material pieces (material_pieces.h): its quads are then drawn cell
-// by cell, one item per cell that holds any, each with its cell's material.
+// by cell, one item per cell that holds any and that a camera sees, each with its cell's material.
 //
 // Stored fields of every renderer, before the class's own (see register_base_fields):
 //   _customMaterial  asset "cc.Material", none by default
@@ -19,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -87,6 +88,9 @@ class Renderer2D : public Component {
   // Submits local quads as one item, through the node's world matrix.
   Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                         render::Rgba8 color);
+  // The union of the views of the cameras that draw this renderer's layer, in the node's local
+  // frame; none when no camera does.
+  std::optional<Rect> visible_rect(const RenderContext2D& ctx) const;
   // "Canvas/la-001: cc.Label: " + message, for errors.
   Error error(ErrorCode code, const std::string& class_id, const std::string& message) const;
 
