@@ -243,8 +243,15 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   }
   const glm::mat4& world = renderer.node().world_matrix();
   std::vector<std::uint32_t> subset;
-  LightUniformsBlock uniforms;
-  LightParametricBlock parametric;
+  // Neighbouring pieces mostly hold the same lights (none, as a rule): each distinct list is
+  // packed once.
+  struct Packed {
+    std::vector<std::uint32_t> subset;
+    LightUniformsBlock uniforms;
+    LightParametricBlock parametric;
+    ParamsBlock params;
+  };
+  std::vector<std::unique_ptr<Packed>> packed;
   for (std::size_t row = 0; row < pieces.rows(); ++row) {
     const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
     const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
@@ -259,8 +266,16 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
           subset.push_back(i);
           point_light = point_light || decode_kind_code(lights[i].kind_code) == LightKind::Point;
         }
-      ParamsBlock piece_params = params;
-      pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
+      auto found = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p->subset == subset; });
+      if (found == packed.end()) {
+        auto p = std::make_unique<Packed>();
+        p->subset = subset;
+        p->params = params;
+        pack_lights(lights, subset, p->uniforms, p->parametric, p->params, settings.limits.max_custom_polygons);
+        found = packed.insert(packed.end(), std::move(p));
+      }
+      const Packed& pack = **found;
+      ParamsBlock piece_params = pack.params;
       ReceiverTextures piece_textures = textures;
       // The shadow texel gates point lights only, and the normal only shades lights.
       if (!point_light) {
@@ -272,7 +287,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         piece_textures.normal_map = {};
       }
       const std::size_t cell = row * pieces.columns() + col;
-      if (Status s = write_receiver_material(*instances[cell], uniforms, parametric, piece_params, piece_textures);
+      if (Status s = write_receiver_material(*instances[cell], pack.uniforms, pack.parametric, piece_params,
+                                             piece_textures);
           !s.ok())
         return s;
       if (Status s = set_light_kind_macros(*instances[cell], lights, subset); !s.ok()) return s;
