@@ -30,9 +30,12 @@ void LightReceiver::on_disable() {
   // A disabled receiver draws with its renderer's own material again.
   if (!instance_) return;
   if (auto* renderer = node().get_component<engine::Renderer2D>();
-      renderer && renderer->material_instance() == instance_.get())
+      renderer && renderer->material_instance() == instance_.get()) {
     renderer->set_material_instance(nullptr);
+    renderer->set_material_pieces({});
+  }
   instance_.reset();
+  piece_instances_.clear();
 }
 
 void LightReceiver::register_class(engine::ClassRegistry& classes) {

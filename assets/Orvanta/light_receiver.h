@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assets/Orvanta/light_selection.h"
 #include "engine/core/asset.h"
@@ -55,6 +56,9 @@ class LightReceiver : public engine::Component {
   // The receiver-effect instance given to this node's renderer, or nullptr before the first frame.
   const std::shared_ptr<render::MaterialInstance>& instance() const { return instance_; }
   void set_instance(std::shared_ptr<render::MaterialInstance> instance) { instance_ = std::move(instance); }
+  // The instances of the pieces a large receiver is drawn in (lighting_system.h), one per cell;
+  // empty while it is drawn whole.
+  std::vector<std::shared_ptr<render::MaterialInstance>>& piece_instances() { return piece_instances_; }
 
   static void register_class(engine::ClassRegistry& classes);
 
@@ -72,6 +76,7 @@ class LightReceiver : public engine::Component {
   LightChooser chooser_{[this](const DropReport& report) { report_drop(report.message); }};
   bool texture_conflict_reported_ = false;
   std::shared_ptr<render::MaterialInstance> instance_;
+  std::vector<std::shared_ptr<render::MaterialInstance>> piece_instances_;
 };
 
 }  // namespace orvanta::lighting

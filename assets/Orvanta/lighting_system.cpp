@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "engine/render/material.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/renderer_2d.h"
+#include "engine/renderers/sprite.h"
 #include "engine/renderers/tiled_layer.h"
 #include "engine/ui/ui_transform.h"
 
@@ -76,19 +78,22 @@ ShadowMapRenderer* find_shadow_map_renderer(engine::Node& node) {
   return nullptr;
 }
 
-// The world bounds of the node's content rect (a point at its origin without a UITransform).
-WorldBounds world_bounds(const engine::Node& node) {
-  engine::Rect r{0, 0, 0, 0};
-  if (const auto* t = node.get_component<engine::UITransform>()) r = t->local_rect();
-  const glm::mat4& m = node.world_matrix();
+// The world bounds of the local rectangle (x0, y0)–(x1, y1) through `m`.
+WorldBounds transformed_bounds(const glm::mat4& m, float x0, float y0, float x1, float y1) {
   WorldBounds b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-  for (glm::vec2 corner : {glm::vec2(r.x, r.y), glm::vec2(r.x + r.width, r.y), glm::vec2(r.x, r.y + r.height),
-                           glm::vec2(r.x + r.width, r.y + r.height)}) {
+  for (glm::vec2 corner : {glm::vec2(x0, y0), glm::vec2(x1, y0), glm::vec2(x0, y1), glm::vec2(x1, y1)}) {
     const glm::vec4 w = m * glm::vec4(corner, 0, 1);
     b.min = glm::min(b.min, glm::vec2(w));
     b.max = glm::max(b.max, glm::vec2(w));
   }
   return b;
+}
+
+// The world bounds of the node's content rect (a point at its origin without a UITransform).
+WorldBounds world_bounds(const engine::Node& node) {
+  engine::Rect r{0, 0, 0, 0};
+  if (const auto* t = node.get_component<engine::UITransform>()) r = t->local_rect();
+  return transformed_bounds(node.world_matrix(), r.x, r.y, r.x + r.width, r.y + r.height);
 }
 
 
@@ -165,14 +170,134 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
   return out;
 }
 
+// Leaves out of a material's program the code of the light kinds that none of lights[chosen] has
+// (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS): what it leaves out would add nothing, yet a
+// software rasteriser would run it once for every pixel.
+Status set_light_kind_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
+                             std::span<const std::uint32_t> chosen) {
+  bool point = false, other = false;
+  for (std::uint32_t i : chosen)
+    if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code))
+      (*kind == LightKind::Point ? point : other) = true;
+  if (Status s = m.set_macro("NO_POINT_LIGHTS", !point); !s.ok()) return s;
+  return m.set_macro("NO_OTHER_LIGHTS", !other);
+}
+
 // Receivers drawn unlit: their renderers go back to the default sprite material.
 void unlight(std::span<LightReceiver* const> receivers) {
   for (LightReceiver* receiver : receivers) {
     if (!receiver->instance()) continue;
     auto* renderer = receiver->node().get_component<engine::Renderer2D>();
-    if (renderer && renderer->material_instance() == receiver->instance().get()) renderer->set_material_instance(nullptr);
+    if (renderer && renderer->material_instance() == receiver->instance().get()) {
+      renderer->set_material_instance(nullptr);
+      renderer->set_material_pieces({});
+    }
     receiver->set_instance(nullptr);
+    receiver->piece_instances().clear();
   }
+}
+
+// The cut lines of a sprite receiver's pieces: every `size` local units from its content rect's
+// bottom-left corner, inside the rect. None for other renderers or a rect within one piece.
+void piece_cuts(const engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect) {
+  pieces.x_cuts.clear();
+  pieces.y_cuts.clear();
+  const auto* t = renderer.node().get_component<engine::UITransform>();
+  if (!(size > 0) || !t || !dynamic_cast<const engine::Sprite*>(&renderer)) return;
+  rect = t->local_rect();
+  // Few enough cuts that a huge sprite stays a modest number of draws.
+  constexpr int kMaxCutsPerAxis = 63;
+  for (int k = 1; k <= kMaxCutsPerAxis && rect.x + k * size < rect.x + rect.width; ++k)
+    pieces.x_cuts.push_back(rect.x + k * size);
+  for (int k = 1; k <= kMaxCutsPerAxis && rect.y + k * size < rect.y + rect.height; ++k)
+    pieces.y_cuts.push_back(rect.y + k * size);
+}
+
+// The world bounds of a piece's local rect, widened so that rounding of the pixels' world
+// positions never puts a pixel outside them.
+WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float y1) {
+  WorldBounds b = transformed_bounds(m, x0, y0, x1, y1);
+  const float margin = 1.0f + 1e-4f * std::max({std::abs(b.min.x), std::abs(b.min.y), std::abs(b.max.x), std::abs(b.max.y)});
+  b.min -= glm::vec2(margin);
+  b.max += glm::vec2(margin);
+  return b;
+}
+
+// Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
+Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
+                     std::span<const std::uint32_t> chosen, const ParamsBlock& params,
+                     const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
+                     const LightingSettings& settings) {
+  engine::MaterialPieces pieces;
+  engine::Rect rect{0, 0, 0, 0};
+  piece_cuts(renderer, settings.piece_size, pieces, rect);
+  auto& instances = receiver.piece_instances();
+  if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
+    instances.clear();
+    if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
+    return {};
+  }
+  const std::size_t cells = pieces.columns() * pieces.rows();
+  if (instances.size() != cells || &instances.front()->effect() != effect.get()) {
+    instances.clear();
+    for (std::size_t i = 0; i < cells; ++i) instances.push_back(std::make_shared<render::MaterialInstance>(effect));
+  }
+  const glm::mat4& world = renderer.node().world_matrix();
+  std::vector<std::uint32_t> subset;
+  // Neighbouring pieces mostly hold the same lights (none, as a rule): each distinct list is
+  // packed once.
+  struct Packed {
+    std::vector<std::uint32_t> subset;
+    LightUniformsBlock uniforms;
+    LightParametricBlock parametric;
+    ParamsBlock params;
+  };
+  std::vector<std::unique_ptr<Packed>> packed;
+  for (std::size_t row = 0; row < pieces.rows(); ++row) {
+    const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
+    const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
+    for (std::size_t col = 0; col < pieces.columns(); ++col) {
+      const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
+      const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
+      const WorldBounds bounds = piece_bounds(world, x0, y0, x1, y1);
+      subset.clear();
+      bool point_light = false;
+      for (std::uint32_t i : chosen)
+        if (light_reaches(lights[i], bounds)) {
+          subset.push_back(i);
+          point_light = point_light || decode_kind_code(lights[i].kind_code) == LightKind::Point;
+        }
+      auto found = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p->subset == subset; });
+      if (found == packed.end()) {
+        auto p = std::make_unique<Packed>();
+        p->subset = subset;
+        p->params = params;
+        pack_lights(lights, subset, p->uniforms, p->parametric, p->params, settings.limits.max_custom_polygons);
+        found = packed.insert(packed.end(), std::move(p));
+      }
+      const Packed& pack = **found;
+      ParamsBlock piece_params = pack.params;
+      ReceiverTextures piece_textures = textures;
+      // The shadow texel gates point lights only, and the normal only shades lights.
+      if (!point_light) {
+        piece_params.shadowOnOff = 0.0f;
+        piece_textures.shadow_map = {};
+      }
+      if (subset.empty()) {
+        piece_params.useNormalMap = 0.0f;
+        piece_textures.normal_map = {};
+      }
+      const std::size_t cell = row * pieces.columns() + col;
+      if (Status s = write_receiver_material(*instances[cell], pack.uniforms, pack.parametric, piece_params,
+                                             piece_textures);
+          !s.ok())
+        return s;
+      if (Status s = set_light_kind_macros(*instances[cell], lights, subset); !s.ok()) return s;
+    }
+  }
+  pieces.cells = instances;
+  renderer.set_material_pieces(std::move(pieces));
+  return {};
 }
 
 Status update_receivers_from(std::span<LightReceiver* const> receivers, const LightSnapshots& snapshots,
@@ -212,16 +337,19 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     const render::TextureHandle map = receiver->normal_map_texture();
     const bool use_map = use_normal_map(settings.normal_maps, receiver->normal_map_on_off(), static_cast<bool>(map));
     params.useNormalMap = use_map ? 1.0f : 0.0f;
-    Status s = write_receiver_material(
-        *receiver->instance(), uniforms, parametric, params,
-        {use_map ? map : render::TextureHandle{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
+    const ReceiverTextures textures{use_map ? map : render::TextureHandle{}, sprite_texture,
+                                    shadow.on ? shadow.map : render::TextureHandle{}};
+    Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
+    if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
+    if (s.ok()) s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings);
     if (auto* layer = dynamic_cast<engine::TiledLayer*>(renderer); layer && s.ok()) {
       // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
       s = shade_other_tilesets_flat(*layer, *receiver, use_map, effect, [&](render::MaterialInstance& flat) {
         ParamsBlock flat_params = params;
         flat_params.useNormalMap = 0.0f;
-        return write_receiver_material(flat, uniforms, parametric, flat_params,
-                                       {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
+        Status written = write_receiver_material(flat, uniforms, parametric, flat_params,
+                                                 {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
+        return written.ok() ? set_light_kind_macros(flat, lights, chosen) : written;
       });
     }
     if (!s.ok() && first.ok())

@@ -16,6 +16,13 @@
 //      other textures are left out for that receiver, which says so once on the console). A
 //      tile layer's tilesets other than its normal map's get a second instance with the same
 //      values and useNormalMap 0 (tiled_layer_receiver.h).
+//   4. a sprite receiver larger than the piece size is drawn in square pieces of that size
+//      (engine/renderers/material_pieces.h), each with an instance of its own that holds the
+//      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
+//      receiver's values; a piece without a point light reads no shadow map (shadowOnOff 0) and
+//      one without any light no normal map, which change nothing of its pixels there. The
+//      software rasterisers pay for every slot at every pixel, so a pixel far from the lights
+//      costs the ambient term alone. The receiver's own instance keeps the whole list.
 // A receiver effect that cannot be used — its source was damaged, or a pass does not compile on
 // the device (checked once per effect, before any receiver gets it) — is told once on the console
 // as an error, with the effect's own message, and the receivers are drawn unlit: their renderers
@@ -53,6 +60,10 @@ namespace orvanta::lighting {
 
 inline constexpr const char* kLightingSystemClassId = "LightingSystem";
 
+// The side of the pieces a large sprite receiver is drawn in: small enough that a piece away
+// from a light's reach leaves that light out, large enough that the pieces stay few.
+inline constexpr float kReceiverPieceSize = 128.0f;
+
 // What update_receivers() needs from the lighting system.
 struct LightingSettings {
   bool lighting = true;     // lightOnOff
@@ -61,6 +72,9 @@ struct LightingSettings {
   engine::Color ambient_color{255, 255, 255, 255};
   float ambient_intensity = 0.4f;
   SelectionLimits limits;   // max_custom_polygons = kMaxCustomPolygonsGles2 in the 1.00 form
+  // Sprite receivers larger than this (local units) are drawn in square pieces of this size, each
+  // with only the lights that reach it; 0 draws every receiver whole.
+  float piece_size = kReceiverPieceSize;
 };
 
 // The textures a receiver's material binds besides its own (null: the effect's default).
@@ -111,6 +125,8 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   bool normal_maps_on() const { return settings_.normal_maps; }
   void set_normal_maps_on(bool on) { settings_.normal_maps = on; }
   void set_selection_limits(SelectionLimits limits) { settings_.limits = limits; }
+  // The side of the pieces large sprite receivers are drawn in; 0 draws them whole.
+  void set_piece_size(float size) { settings_.piece_size = size; }
   // The switches, ambient term and limits as update_receivers() takes them.
   const LightingSettings& settings() const { return settings_; }
 

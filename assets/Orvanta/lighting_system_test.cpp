@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -216,6 +217,66 @@ TEST_P(LightingSystemGpuTest, AReceiverEffectThatDoesNotCompileLeavesItsReceiver
       "orvanta: LightingSystem: the light-receiver effect cannot be used, so the receivers are drawn unlit: "
       "light-receiver.effect:" + std::to_string(line) + ": shader 'sprite-vs'";
   EXPECT_EQ(lines[0].second.substr(0, start.size()), start);
+}
+
+// A tiled sprite of a patterned 8 × 8 frame under two point lights and a circle light, drawn
+// whole and then in pieces of 12 units (cut lines inside the tiles): the same pixels, and the
+// pieces hold only the lights that reach them.
+TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
+  std::vector<std::uint8_t> rgba(8 * 8 * 4);
+  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
+  auto image = std::make_shared<loader::ImageAsset>(8, 8, rgba);
+  auto handle = device().create_texture({8, 8}, rgba);
+  ASSERT_TRUE(handle.ok()) << handle.message();
+  auto texture = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{8, 8}, *handle);
+  auto frame = std::make_shared<loader::SpriteFrameAsset>(texture, loader::SpriteFrameAsset::Rect{0, 0, 8, 8},
+                                                          glm::vec2(8, 8));
+  const auto draw = [&](float piece_size) {
+    build(1);
+    auto* sprite = receiver_->node().get_component<engine::Sprite>();
+    sprite->set_sprite_frame(frame);
+    sprite->set_sprite_type(engine::SpriteType::Tiled);
+    engine::Node& root = receiver_->node().scene()->root();
+    engine::Node& corner = root.create_child("corner light");
+    corner.set_position({8, 10, 0});
+    corner.add_component<LightSource>().set_outer_radius(14);
+    engine::Node& circle = root.create_child("circle light");
+    circle.set_position({50, 50, 0});
+    auto& c = circle.add_component<LightSource>();
+    c.set_kind(LightKind::ParametricCircle);
+    c.set_radius(6);
+    c.set_falloff_range(5);
+    c.set_color({40, 255, 90, 255});
+    system_->set_piece_size(piece_size);
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    auto pixels = device().read_pixels(target_, {0, 0, kSize, kSize});
+    EXPECT_TRUE(pixels.ok()) << pixels.message();
+    return pixels ? pixels->data : std::vector<std::uint8_t>{};
+  };
+  const std::vector<std::uint8_t> whole = draw(0);
+  EXPECT_TRUE(receiver_->piece_instances().empty());
+  const std::vector<std::uint8_t> pieces = draw(12);
+  ASSERT_EQ(whole.size(), pieces.size());
+  ASSERT_FALSE(whole.empty());
+  int worst = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - pieces[i]));
+  EXPECT_LE(worst, 1);
+
+  // 6 × 6 pieces (cuts every 12 units from the rect's corner at world 0), bottom row first.
+  const auto& instances = receiver_->piece_instances();
+  ASSERT_EQ(instances.size(), 36u);
+  const auto count = [&](std::size_t cell) { return (*instances[cell]->get_floats("lightCount"))[0]; };
+  const auto macros = [&](std::size_t cell) {
+    return std::pair{*instances[cell]->macro("NO_POINT_LIGHTS"), *instances[cell]->macro("NO_OTHER_LIGHTS")};
+  };
+  EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
+  EXPECT_EQ(macros(0), std::pair(false, true));
+  EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
+  EXPECT_EQ(macros(5), std::pair(true, true));
+  EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
+  EXPECT_EQ(macros(28), std::pair(true, false));
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

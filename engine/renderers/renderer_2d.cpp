@@ -1,7 +1,10 @@
 #include "engine/renderers/renderer_2d.h"
 
+#include <algorithm>
+
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
+#include "engine/renderers/tile_layer_geometry.h"
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::engine {
@@ -36,17 +39,65 @@ void Renderer2D::on_load() {
 
 UITransform* Renderer2D::transform() const { return node().get_component<UITransform>(); }
 
+std::optional<Rect> Renderer2D::visible_rect(const RenderContext2D& ctx) const {
+  const glm::mat4 to_local = glm::inverse(node().world_matrix());
+  std::optional<Rect> out;
+  for (const render::CameraView& camera : ctx.cameras) {
+    if (!camera.enabled || !camera.sees(node().layer())) continue;
+    // The view as the pipeline draws it: the camera's projection at its viewport's aspect.
+    const auto [width, height] = ctx.device.target_size(camera.target);
+    const render::PixelRect viewport = render::viewport_pixels(camera.viewport, width, height);
+    if (viewport.width <= 0 || viewport.height <= 0) continue;
+    const float aspect = static_cast<float>(viewport.width) / static_cast<float>(viewport.height);
+    const glm::mat4 clip_to_world = glm::inverse(camera.projection_matrix(aspect) * camera.view_matrix());
+    glm::vec2 corners[4];
+    int i = 0;
+    for (const glm::vec2 ndc : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
+      corners[i++] = glm::vec2(clip_to_world * glm::vec4(ndc, 0.0f, 1.0f));
+    const Rect r = local_bounds(std::span<const glm::vec2, 4>(corners), to_local);
+    if (!out) {
+      out = r;
+    } else {
+      const float x0 = std::min(out->x, r.x), y0 = std::min(out->y, r.y);
+      const float x1 = std::max(out->x + out->width, r.x + r.width), y1 = std::max(out->y + out->height, r.y + r.height);
+      out = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+  return out;
+}
+
 Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                                   render::Rgba8 color) {
   if (quads.empty()) return {};
-  vertices_.clear();
-  indices_.clear();
-  append_quads(quads, node().world_matrix(), color, vertices_, indices_);
   render::DrawItem2D item;
   item.material = &effective_material(ctx.default_material);
   item.texture = texture;
   item.layer = node().layer();
-  return ctx.items.add(item, vertices_, indices_);
+  if (pieces_.empty() || pieces_.cells.size() != pieces_.columns() * pieces_.rows()) {
+    vertices_.clear();
+    indices_.clear();
+    append_quads(quads, node().world_matrix(), color, vertices_, indices_);
+    return ctx.items.add(item, vertices_, indices_);
+  }
+  render::MaterialInstance* own = item.material;
+  split_quads(quads, pieces_.x_cuts, pieces_.y_cuts, piece_quads_);
+  // Pieces that no camera sees are left out: a large receiver mostly lies beyond the view.
+  const std::optional<Rect> view = visible_rect(ctx);
+  if (!view) return {};
+  const auto seen = [&](const LocalQuad& q) {
+    constexpr float kMargin = 1;
+    return q.x1 > view->x - kMargin && q.x0 < view->x + view->width + kMargin && q.y1 > view->y - kMargin &&
+           q.y0 < view->y + view->height + kMargin;
+  };
+  for (std::size_t cell = 0; cell < piece_quads_.size(); ++cell) {
+    if (std::none_of(piece_quads_[cell].begin(), piece_quads_[cell].end(), seen)) continue;
+    vertices_.clear();
+    indices_.clear();
+    append_quads(piece_quads_[cell], node().world_matrix(), color, vertices_, indices_);
+    item.material = pieces_.cells[cell] ? pieces_.cells[cell].get() : own;
+    if (Status s = ctx.items.add(item, vertices_, indices_); !s.ok()) return s;
+  }
+  return {};
 }
 
 Error Renderer2D::error(ErrorCode code, const std::string& class_id, const std::string& message) const {

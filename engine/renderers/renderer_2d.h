@@ -8,7 +8,9 @@
 // Material: a renderer draws with the SceneRenderer's shared built-in sprite material unless it
 // has its own MaterialInstance: made from its stored _customMaterial on first use, or handed to
 // it with set_material_instance() (the lighting system gives every receiver one of the receiver
-// effect). Renderers only read the instance; whoever set it may keep writing its uniforms.
+// effect). Renderers only read the instance; whoever set it may keep writing its uniforms. A
+// renderer may also be given material pieces (material_pieces.h): its quads are then drawn cell
+// by cell, one item per cell that holds any and that a camera sees, each with its cell's material.
 //
 // Stored fields of every renderer, before the class's own (see register_base_fields):
 //   _customMaterial  asset "cc.Material", none by default
@@ -17,6 +19,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,6 +31,7 @@
 #include "engine/render/device.h"
 #include "engine/render/material.h"
 #include "common/result.h"
+#include "engine/renderers/material_pieces.h"
 #include "engine/renderers/quad_geometry.h"
 
 namespace orvanta::engine {
@@ -61,6 +65,11 @@ class Renderer2D : public Component {
   void set_material_instance(std::shared_ptr<render::MaterialInstance> instance);
   // The instance collect() draws with in this frame.
   render::MaterialInstance& effective_material(render::MaterialInstance& default_material);
+  // Draws the quads of submit() in the cells of `pieces`, each with its cell's material
+  // (material_pieces.h); empty pieces: all with the one material. Renderers that draw otherwise
+  // (tiled layers, skeletons) ignore them.
+  void set_material_pieces(MaterialPieces pieces) { pieces_ = std::move(pieces); }
+  const MaterialPieces& material_pieces() const { return pieces_; }
 
   // Appends this renderer's item to ctx.items. Errors leave the frame's other items alone.
   virtual Status collect(RenderContext2D& ctx) = 0;
@@ -79,6 +88,9 @@ class Renderer2D : public Component {
   // Submits local quads as one item, through the node's world matrix.
   Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                         render::Rgba8 color);
+  // The union of the views of the cameras that draw this renderer's layer, in the node's local
+  // frame; none when no camera does.
+  std::optional<Rect> visible_rect(const RenderContext2D& ctx) const;
   // "Canvas/la-001: cc.Label: " + message, for errors.
   Error error(ErrorCode code, const std::string& class_id, const std::string& message) const;
 
@@ -90,6 +102,8 @@ class Renderer2D : public Component {
   bool instance_from_asset_ = false;  // instance_ was made from custom_material_
   std::vector<render::Vertex2D> vertices_;  // scratch
   std::vector<std::uint16_t> indices_;
+  MaterialPieces pieces_;
+  std::vector<std::vector<LocalQuad>> piece_quads_;  // scratch
 };
 
 inline render::Rgba8 to_rgba8(Color c) { return {c.r, c.g, c.b, c.a}; }

@@ -151,33 +151,6 @@ void TiledLayer::rebuild_vertices(const glm::mat4& world, render::Rgba8 color) {
   vertices_dirty_ = false;
 }
 
-std::optional<Rect> TiledLayer::visible_rect(const RenderContext2D& ctx) const {
-  const glm::mat4 to_local = glm::inverse(node().world_matrix());
-  std::optional<Rect> out;
-  for (const render::CameraView& camera : ctx.cameras) {
-    if (!camera.enabled || !camera.sees(node().layer())) continue;
-    // The view as the pipeline draws it: the camera's projection at its viewport's aspect.
-    const auto [width, height] = ctx.device.target_size(camera.target);
-    const render::PixelRect viewport = render::viewport_pixels(camera.viewport, width, height);
-    if (viewport.width <= 0 || viewport.height <= 0) continue;
-    const float aspect = static_cast<float>(viewport.width) / static_cast<float>(viewport.height);
-    const glm::mat4 clip_to_world = glm::inverse(camera.projection_matrix(aspect) * camera.view_matrix());
-    glm::vec2 corners[4];
-    int i = 0;
-    for (const glm::vec2 ndc : {glm::vec2(-1, -1), glm::vec2(1, -1), glm::vec2(1, 1), glm::vec2(-1, 1)})
-      corners[i++] = glm::vec2(clip_to_world * glm::vec4(ndc, 0.0f, 1.0f));
-    const Rect r = local_bounds(std::span<const glm::vec2, 4>(corners), to_local);
-    if (!out) {
-      out = r;
-    } else {
-      const float x0 = std::min(out->x, r.x), y0 = std::min(out->y, r.y);
-      const float x1 = std::max(out->x + out->width, r.x + r.width), y1 = std::max(out->y + out->height, r.y + r.height);
-      out = Rect{x0, y0, x1 - x0, y1 - y0};
-    }
-  }
-  return out;
-}
-
 Status TiledLayer::submit_batch(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                                 const std::optional<Rect>& view) {
   std::span<const render::Vertex2D> vertices = batch.vertices;

@@ -85,9 +85,6 @@ class TiledLayer : public Renderer2D {
   void rebuild_geometry(const Rect& rect);
   void rebuild_vertices(const glm::mat4& world, render::Rgba8 color);
   render::Rgba8 layer_color() const;
-  // The union of the views of the cameras that draw this layer, in the node's local frame;
-  // none when no camera does.
-  std::optional<Rect> visible_rect(const RenderContext2D& ctx) const;
   Status submit_batch(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                       const std::optional<Rect>& view);
 
