@@ -6,12 +6,12 @@
 // buttons and the keys (with the canvas focused) move the view between areas, which then look as
 // the native engine draws them; the D key shows the shadow map in the page's own shader form,
 // WebGL 2 and WebGL 1.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
 import { buttonCentre, switchCentre, viewBox } from './demo_layout.mjs';
 import { nativeFrames } from './native_frames.mjs';
 import { colouredPixels, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels, showsShadowMap } from './screenshots.mjs';
@@ -25,21 +25,11 @@ const LIGHTS = viewBox('lights', W, H);
 const LIGHTING_SWITCH = switchCentre('lighting', W, H);
 const NEXT = buttonCentre('next', W, H);
 
-let server;
-let browser;
-before(async () => {
-  mkdirSync(buildDir, { recursive: true });
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const shared = useServerAndBrowser();
 
-async function runningPage(inBrowser = browser) {
+async function runningPage(inBrowser = shared.browser) {
   // Held still, so that the areas can be compared with the native images of the stored scene.
-  const opened = await openPage(inBrowser.context, server.base + 'index.html', {
+  const opened = await openPage(inBrowser.context, shared.server.base + 'index.html', {
     route: (p) =>
       p.route('**/assets/main/import/**', async (r) => {
         const pack = await (await r.fetch()).json();
@@ -175,7 +165,7 @@ test('the D key shows the shadow map, the shadows in their lights\' colours on n
   const box = viewBox('debugView', W, H);
   const shots = {};
   try {
-    for (const [version, inBrowser] of [[2, browser], [1, webgl1]]) {
+    for (const [version, inBrowser] of [[2, shared.browser], [1, webgl1]]) {
       const { page, errors, pageErrors } = await runningPage(inBrowser);
       try {
         const context = await page.evaluate(() => {

@@ -7,12 +7,12 @@
 // does not read leaving the character out — else the start stops, with the reason on the page:
 // never a blank window without a word.
 // Screenshots are kept under build/browser-tests/.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
 import { colouredPixels, near, readImage, standOutBox } from './screenshots.mjs';
 
 const PACK = '**/assets/main/import/0f/0fef9909a.json';
@@ -211,21 +211,11 @@ const cases = [
   },
 ];
 
-let server;
-let browser;
-before(async () => {
-  mkdirSync(buildDir, { recursive: true });
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const shared = useServerAndBrowser();
 
 for (const c of cases) {
   test(`a damaged ${c.kind}: ${c.runs ? 'the scene runs without it' : 'the start stops'}, and the console and the page say why`, async () => {
-    const { page, errors, pageErrors } = await openPage(browser.context, server.base + 'index.html', { route: c.route });
+    const { page, errors, pageErrors } = await openPage(shared.browser.context, shared.server.base + 'index.html', { route: c.route });
     try {
       await holdEngineModule(page);
       const state = await waitForState(page, ['running']);

@@ -2,11 +2,12 @@
 // build/native/tools/orvanta-serve) on a free port, and Debian's chromium driven by
 // playwright-core, headless with software WebGL, a fresh profile per browser.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, mkdtempSync, rmSync } from 'node:fs';
+import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import net from 'node:net';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 export const repoRoot = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
@@ -138,4 +139,20 @@ export function holdStill(scene) {
     (node.children ?? []).forEach(visit);
   };
   scene.nodes.forEach(visit);
+}
+
+// One server and one browser for a whole test file, started before its first test and stopped
+// after its last; the returned object's `server` and `browser` are set once `before` has run.
+export function useServerAndBrowser() {
+  const shared = { server: undefined, browser: undefined };
+  before(async () => {
+    mkdirSync(buildDir, { recursive: true });
+    shared.server = await startServer();
+    shared.browser = await launchBrowser();
+  });
+  after(async () => {
+    await shared.browser?.close();
+    shared.server?.stop();
+  });
+  return shared;
 }

@@ -5,12 +5,12 @@
 // only through the on-screen controls, which are left out (UI2D inactive) as in the native images,
 // and the moving obstacles and lights are held still; the raptor is held at the start of "walk"
 // (its time scale 0), as the native image shows it.
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, startServer, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, holdStill, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
 import { meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
@@ -110,21 +110,11 @@ const cases = [
   },
 ];
 
-let server;
-let browser;
-before(async () => {
-  mkdirSync(buildDir, { recursive: true });
-  server = await startServer();
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const shared = useServerAndBrowser();
 
 for (const c of cases) {
   test(c.name, async () => {
-    const { page, errors, pageErrors } = await openPage(browser.context, server.base + 'index.html', {
+    const { page, errors, pageErrors } = await openPage(shared.browser.context, shared.server.base + 'index.html', {
       route: (p) =>
         p.route('**/assets/main/import/**', async (r) => {
           const pack = await (await r.fetch()).json();
