@@ -8,15 +8,14 @@
 // WebGL 2 and WebGL 1.
 import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
 import { buttonCentre, switchCentre, viewBox } from './demo_layout.mjs';
 import { nativeFrames } from './native_frames.mjs';
-import { colouredPixels, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels, showsShadowMap } from './screenshots.mjs';
+import { colouredPixels, golden, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels, showsShadowMap } from './screenshots.mjs';
 
-const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
 
 const W = 1200, H = 900;
 // Between the switch column and the area buttons, away from the titles' text.

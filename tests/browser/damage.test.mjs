@@ -13,7 +13,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
-import { colouredPixels, near, readImage, standOutBox } from './screenshots.mjs';
+import { brightnessRange, colouredPixels, near, readImage, standOutBox } from './screenshots.mjs';
 
 const PACK = '**/assets/main/import/0f/0fef9909a.json';
 const GROUND = 'native/27/27ca57f5-66b3-47c3-8f99-95ef1152f110.png';  // the stones under area 0
@@ -46,18 +46,6 @@ function packWith(edit) {
     });
 }
 
-// The smallest and largest brightness (r + g + b) in a box.
-function brightnessRange(shot, { x0, x1, y0, y1 }) {
-  let lo = Infinity, hi = -Infinity;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const [r, g, b] = shot.at(x, y);
-      lo = Math.min(lo, r + g + b);
-      hi = Math.max(hi, r + g + b);
-    }
-  }
-  return [lo, hi];
-}
 
 // Drawn with the default sprite material: the stones as their image has them (brighter than the
 // ambient term), and no light's colour anywhere.

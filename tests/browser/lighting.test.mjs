@@ -7,38 +7,18 @@
 // (its time scale 0), as the native image shows it.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { buildDir, holdEngineModule, holdStill, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
-import { meanDifferenceIn, readImage } from './screenshots.mjs';
+import { golden, greenPixels, meanColour, meanDifferenceIn, readImage } from './screenshots.mjs';
 
-const golden = (name) => readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
 const HOME = [600, 450];  // the game camera's stored position looks at the origin of GameObjects
 
-// Pixels in a box whose green stands out from red and blue.
-function greenPixels(shot, { x0, x1, y0, y1 }) {
-  let n = 0;
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) {
-      const [r, g, b] = shot.at(x, y);
-      if (g > r + 40 && g > b + 40) n++;
-    }
-  }
-  return n;
-}
 
 // Below the titles and notes, whose glyphs the page's text rasteriser draws its own way.
 const BELOW_TEXT = { y0: 280, y1: 900 };
 
-// The mean of r, g and b over a box.
-function meanColour(shot, { x0, x1, y0, y1 }) {
-  const sum = [0, 0, 0];
-  for (let y = y0; y < y1; y++) {
-    for (let x = x0; x < x1; x++) shot.at(x, y).slice(0, 3).forEach((v, c) => { sum[c] += v; });
-  }
-  return sum.map((v) => v / ((x1 - x0) * (y1 - y0)));
-}
 
 const cases = [
   {

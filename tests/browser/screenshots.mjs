@@ -1,6 +1,8 @@
 // Reading screenshots for the browser tests: pixels of a PNG and the few measures the tests
 // compare (a pixel, the bounding box of pixels that stand out from a background, the mean
-// difference of two images).
+// difference of two images, brightness and colour over a box) and the native goldens.
+import { readFileSync } from 'node:fs';
+
 import { decodePng } from '../../tools/pack/png.mjs';
 
 export function readImage(png) {
@@ -151,4 +153,42 @@ export function showsShadowMap(image, box) {
   const { white, grey, coloured } = shadowMapPixels(image, box);
   const area = (box.x1 - box.x0) * (box.y1 - box.y0);
   return white === 0 && grey > 0.1 * area && coloured > 0.3 * area;
+}
+
+// The native frame tool's golden image NAME at 1200 × 900 (tools/frame/testdata).
+export const golden = (name) =>
+  readImage(readFileSync(new URL(`../../tools/frame/testdata/${name}_1200x900.png`, import.meta.url)));
+
+// Pixels in a box whose green stands out from red and blue.
+export function greenPixels(shot, { x0, x1, y0, y1 }) {
+  let n = 0;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = shot.at(x, y);
+      if (g > r + 40 && g > b + 40) n++;
+    }
+  }
+  return n;
+}
+
+// The mean of r, g and b over a box.
+export function meanColour(shot, { x0, x1, y0, y1 }) {
+  const sum = [0, 0, 0];
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) shot.at(x, y).slice(0, 3).forEach((v, c) => { sum[c] += v; });
+  }
+  return sum.map((v) => v / ((x1 - x0) * (y1 - y0)));
+}
+
+// The smallest and largest brightness (r + g + b) in a box.
+export function brightnessRange(shot, { x0, x1, y0, y1 }) {
+  let lo = Infinity, hi = -Infinity;
+  for (let y = y0; y < y1; y++) {
+    for (let x = x0; x < x1; x++) {
+      const [r, g, b] = shot.at(x, y);
+      lo = Math.min(lo, r + g + b);
+      hi = Math.max(hi, r + g + b);
+    }
+  }
+  return [lo, hi];
 }
