@@ -238,16 +238,13 @@ Status Reader::read_bones(const Json& root) {
     ORVANTA_SKELETON_TRY(f.number("scaleY", bone.setup.scale_y));
     ORVANTA_SKELETON_TRY(f.number("shearX", bone.setup.shear_x));
     ORVANTA_SKELETON_TRY(f.number("shearY", bone.setup.shear_y));
-    std::string inherit = "normal";
-    ORVANTA_SKELETON_TRY(f.string("transform", inherit));
-    if (inherit == "normal") bone.inherit = Inherit::Normal;
-    else if (inherit == "onlyTranslation") bone.inherit = Inherit::OnlyTranslation;
-    else if (inherit == "noRotationOrReflection") bone.inherit = Inherit::NoRotationOrReflection;
-    else if (inherit == "noScale") bone.inherit = Inherit::NoScale;
-    else if (inherit == "noScaleOrReflection") bone.inherit = Inherit::NoScaleOrReflection;
-    else
-      return f.fail("transform", "expected normal, onlyTranslation, noRotationOrReflection, noScale or "
-                                 "noScaleOrReflection, got " + quote_name(inherit));
+    ORVANTA_SKELETON_TRY(f.choice<Inherit>("transform",
+                                           {{"normal", Inherit::Normal},
+                                            {"onlyTranslation", Inherit::OnlyTranslation},
+                                            {"noRotationOrReflection", Inherit::NoRotationOrReflection},
+                                            {"noScale", Inherit::NoScale},
+                                            {"noScaleOrReflection", Inherit::NoScaleOrReflection}},
+                                           bone.inherit));
     ORVANTA_SKELETON_TRY(f.boolean("skin", bone.skin_required));
     data_.bones.push_back(std::move(bone));
   }
@@ -280,13 +277,12 @@ Status Reader::read_slots(const Json& root) {
     bool present = false;
     ORVANTA_SKELETON_TRY(f.string_or_null("attachment", attachment, present));
     if (present) slot.attachment_name = intern_name(attachment);
-    std::string blend = "normal";
-    ORVANTA_SKELETON_TRY(f.string("blend", blend));
-    if (blend == "normal") slot.blend = BlendMode::Normal;
-    else if (blend == "additive") slot.blend = BlendMode::Additive;
-    else if (blend == "multiply") slot.blend = BlendMode::Multiply;
-    else if (blend == "screen") slot.blend = BlendMode::Screen;
-    else return f.fail("blend", "expected normal, additive, multiply or screen, got " + quote_name(blend));
+    ORVANTA_SKELETON_TRY(f.choice<BlendMode>("blend",
+                                             {{"normal", BlendMode::Normal},
+                                              {"additive", BlendMode::Additive},
+                                              {"multiply", BlendMode::Multiply},
+                                              {"screen", BlendMode::Screen}},
+                                             slot.blend));
     data_.slots.push_back(std::move(slot));
   }
   return {};

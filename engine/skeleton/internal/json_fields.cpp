@@ -83,6 +83,15 @@ Status Fields::boolean(std::string_view key, bool& out) const {
   return {};
 }
 
+std::string one_of(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " or " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
 Status Fields::string(std::string_view key, std::string& out, bool required) const {
   const Json* v = get(key);
   if (v == nullptr) return required ? Status{fail(key, "missing")} : Status{};

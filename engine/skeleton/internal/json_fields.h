@@ -4,8 +4,10 @@
 // Brings in nlohmann-json: include only from the skeleton reader's .cpp files.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/result.h"
@@ -25,6 +27,9 @@ std::string quote_name(std::string_view name);
 
 // A JSON value as messages quote it after "got".
 std::string describe(const Json& value);
+
+// "a, b or c".
+std::string one_of(const std::vector<std::string_view>& names);
 
 // The fields of one object, and the place messages name for it.
 class Fields {
@@ -50,6 +55,22 @@ class Fields {
   Status color(std::string_view key, Color& out) const;
   // A list of numbers within float range.
   Status numbers(std::string_view key, std::vector<float>& out, bool required = false) const;
+  // One of the named values ("expected a, b or c, got 'd'" otherwise).
+  template <typename T>
+  Status choice(std::string_view key, std::initializer_list<std::pair<std::string_view, T>> values, T& out) const {
+    std::string name;
+    ORVANTA_SKELETON_TRY(string(key, name));
+    if (!has(key)) return {};
+    std::vector<std::string_view> names;
+    for (const auto& [n, value] : values) {
+      if (n == name) {
+        out = value;
+        return {};
+      }
+      names.push_back(n);
+    }
+    return fail(key, "expected " + one_of(names) + ", got " + quote_name(name));
+  }
 
  private:
   const Json& json_;
