@@ -1,5 +1,5 @@
 # orvanta — the two commands a fresh Debian 12 machine needs are `make run` and `make test`.
-.PHONY: all setup build web native run test serve bench clean sanitize test-sanitize fuzz
+.PHONY: all setup build web native run test serve bench clean sanitize test-sanitize fuzz pictures
 
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
@@ -43,6 +43,10 @@ fuzz: setup
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz >/dev/null
 	@cmake --build --preset fuzz -j $(JOBS)
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run
+
+# The README's pictures of the eight areas (docs/pictures/), from the native frame renderer.
+pictures: build
+	@scripts/render-pictures
 
 serve: build
 	@build/native/tools/orvanta-serve
