@@ -70,6 +70,9 @@ function assertSplash(shot) {
   }
 }
 
+// Whether the splash background shows in a shot's corner (assertSplash says what differs).
+const splashShown = (shot) => near(shot.at(2, 2), SPLASH_BACKGROUND);
+
 function assertUniform(shot, colour, what) {
   const box = standOutBox(shot, colour, 2);
   assert.equal(box, null, `${what}: something is drawn at ${JSON.stringify(box)}`);
@@ -93,7 +96,15 @@ function bootSuite(label, args, version) {
       const state = await waitForState(page, ['splash', 'running']);
       assert.equal(state.state, 'splash');
       assert.equal(await webglVersion(page), version);
-      session.splash = await screenshot(page, `splash-${label}.png`);
+      // The state turns to "splash" before a busy machine has shown the splash's first frame:
+      // look again while the splash lasts.
+      let shot = await screenshot(page, `splash-${label}.png`);
+      for (let tries = 0; tries < 40 && !splashShown(shot); tries++) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        if ((await engineState(page)).state !== 'splash') break;
+        shot = await screenshot(page, `splash-${label}.png`);
+      }
+      session.splash = shot;
       assertSplash(session.splash);
     });
 

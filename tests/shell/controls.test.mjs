@@ -89,11 +89,13 @@ async function assertShows(image, what, name, tolerance = STILL) {
 if (group === 'switches') {
   let native;
   let watch;
+  let shellStarted;
   before(async () => {
     const frames = nativeFrames([
       { width: W, height: H }, { width: W, height: H, off: ['lighting'] }, { width: W, height: H, off: ['ambient'] },
       { width: W, height: H, off: ['normals'] }, { width: W, height: H, area: 5 },
       { width: W, height: H, area: 5, off: ['shadows'] }], OUTPUT);
+    shellStarted = Date.now();
     session = await ShellSession.start({ orvanta: ORVANTA, args: ['--log-fps'], artifacts: OUTPUT });
     // The stored "FPS:0" shows for a frame or so only (the first rewrite comes a quarter of a
     // second of frame time after the scene's start, and the frame that loads the scene is long):
@@ -231,11 +233,15 @@ if (group === 'switches') {
 
     await t.test('--log-fps: the frame-rate line on standard output once a second', async () => {
       // Every check above has run in the meantime; at least two seconds of the scene have passed.
+      // The scene may have run for a while before a busy machine let this test see it, so the
+      // most lines there can be is counted from the shell's start.
       const seconds = (Date.now() - sceneShown) / 1000;
+      const sinceStart = (Date.now() - shellStarted) / 1000;
       const lines = session.stdoutLines();
       assert.ok(seconds >= 2, `${seconds} s of the scene`);
-      assert.ok(lines.length >= 2 && lines.length <= Math.ceil(seconds) + 1,
-                `${lines.length} lines in ${seconds.toFixed(1)} s of the scene: ${JSON.stringify(lines)}`);
+      assert.ok(lines.length >= 2 && lines.length <= Math.ceil(sinceStart) + 1,
+                `${lines.length} lines in ${seconds.toFixed(1)} s of the scene seen ` +
+                `(${sinceStart.toFixed(1)} s since the shell's start): ${JSON.stringify(lines)}`);
       for (const line of lines) {
         const read = readFrameRateLine(line);
         assert.ok(read && read.fps > 0 && read.frameMs > 0, `not a frame-rate line: ${JSON.stringify(line)}`);
