@@ -1,6 +1,7 @@
 // run_shell on Win32 + WebView2: a per-monitor DPI aware process, the installed WebView2 runtime
 // found first, one AppWindow per configured window, and the thread's message loop.
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdlib>
 #include <string>
@@ -82,6 +83,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
   const auto setup_failed = [](std::string_view why) { return Error{std::string(kSetupFailed) + std::string(why)}; };
   if (!context.catalogue) return setup_failed("the context holds no catalogue");
   become_dpi_aware();
+  // The web view's objects live in this thread's single-threaded apartment.
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return setup_failed("COM cannot be initialised");
   const auto runtime = installed_webview2_runtime();
   if (!runtime) return setup_failed(kNoRuntime);
   if (!register_window_class(GetModuleHandleW(nullptr))) return setup_failed("the window class cannot be registered");
