@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build (build/windows, make windows) checked under Wine, one check per call:
-#   unit         the shell's unit tests as a Windows program (shell_tests.exe)
+#   unit         the shell's unit tests as a Windows program (shell_tests.exe), but those of the
+#                window
+#   window       the window "main" as the backend opens it (AppWindow.*), on a private Xvfb display
 #   no-runtime   orvanta.exe on a Windows without the WebView2 runtime: status 101 and the plain
 #                report on stderr, nothing on stdout
 #   no-web-view  orvanta.exe where the runtime is recorded as installed but the program was built
@@ -31,6 +33,14 @@ prefix() {  # name: a private prefix, made once (under a lock: ctest runs checks
   if [ ! -f "$WINEPREFIX/system.reg" ]; then wineboot -i >/dev/null 2>&1; fi
 }
 stop_wine() { wineserver -k 2>/dev/null || true; }
+# A private display, and the prefix `name` with its server started on that display (a prefix's
+# server keeps the display it started with); both end with the check.
+with_display() {
+  start_display
+  prefix "$1"
+  trap 'stop_wine; cleanup' EXIT
+  stop_wine
+}
 
 # Runs orvanta.exe; checks status 101, an empty stdout and exactly the report $1 on stderr (whose
 # lines end in CR LF, as the C runtime writes text on Windows).
@@ -50,7 +60,11 @@ expect_startup_failure() {
 case "$check" in
   unit)
     prefix console
-    wine "$build/shell_tests.exe" --gtest_brief=1
+    wine "$build/shell_tests.exe" --gtest_brief=1 --gtest_filter=-AppWindow.*
+    ;;
+  window)
+    with_display gui-window
+    wine "$build/shell_tests.exe" --gtest_brief=1 --gtest_filter=AppWindow.*
     ;;
   no-runtime)
     prefix console
@@ -61,11 +75,7 @@ case "$check" in
       echo "SKIP: this orvanta.exe hosts WebView2, which Wine cannot run"
       exit $SKIP
     fi
-    start_display
-    prefix gui
-    trap 'stop_wine; cleanup' EXIT
-    # The server of a prefix keeps the display it started with: start it on ours.
-    stop_wine
+    with_display gui
     wine reg add 'HKCU\Software\Microsoft\EdgeUpdate\Clients\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}' \
       /v pv /t REG_SZ /d 120.0.2210.91 /f >/dev/null 2>&1
     expect_startup_failure "Failed to setup app: this orvanta.exe was built without the WebView2 SDK, so it cannot show its web view"

@@ -67,7 +67,7 @@ bool register_window_class(HINSTANCE instance) {
   return RegisterClassExW(&wc) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
-Result<AppWindow*> AppWindow::open(ShellState& state, const WindowRecord& record) {
+Result<AppWindow*> AppWindow::open(ShellState& state, const WindowRecord& record, WebViewFactory make_web_view) {
   if (auto allowed = check_new_window(state.services.windows, record); !allowed) return allowed.error();
 
   const DWORD style = style_of(record);
@@ -108,7 +108,7 @@ Result<AppWindow*> AppWindow::open(ShellState& state, const WindowRecord& record
   }
 
   self->entry_ = &state.services.windows.add(std::string(record.label), *self, settings_of(record));
-  auto view = create_web_view_host(*self, record);
+  auto view = make_web_view(*self, record);
   if (!view) {
     DestroyWindow(hwnd);  // removes the entry and frees the window
     return view.error();

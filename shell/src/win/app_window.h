@@ -38,7 +38,8 @@ class AppWindow final : public NativeWindow {
  public:
   // Creates the window and starts its web view, registers it, and shows it when the record says
   // visible. The error text is the reason (the caller adds its prefix).
-  static Result<AppWindow*> open(ShellState& state, const WindowRecord& record);
+  static Result<AppWindow*> open(ShellState& state, const WindowRecord& record,
+                                 WebViewFactory make_web_view = create_web_view_host);
 
   OpenWindow& entry() const { return *entry_; }
   ShellState& state() const { return state_; }

@@ -8,4 +8,6 @@ Result<std::unique_ptr<WebViewHost>> create_web_view_host(AppWindow&, const Wind
                "this orvanta.exe was built without the WebView2 SDK, so it cannot show its web view"};
 }
 
+std::optional<std::string> runtime_version_from_loader() { return std::nullopt; }
+
 }  // namespace orvanta::win

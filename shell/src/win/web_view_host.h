@@ -13,6 +13,8 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/result.h"
@@ -39,5 +41,13 @@ class WebViewHost {
 
 // Starts creating the web view of `window`, to be navigated to the record's start page.
 Result<std::unique_ptr<WebViewHost>> create_web_view_host(AppWindow& window, const WindowRecord& record);
+
+// The runtime's version as the WebView2 loader finds it (GetAvailableCoreWebView2BrowserVersionString),
+// which also knows installs that the registry does not list; nothing without the loader or a
+// runtime, and always nothing in a build without the SDK.
+std::optional<std::string> runtime_version_from_loader();
+
+// What AppWindow::open builds a window's web view with: create_web_view_host, or a test's own.
+using WebViewFactory = Result<std::unique_ptr<WebViewHost>> (*)(AppWindow& window, const WindowRecord& record);
 
 }  // namespace orvanta::win

@@ -430,8 +430,30 @@ class WebView2Host final : public WebViewHost {
 
 }  // namespace
 
-Result<std::unique_ptr<WebViewHost>> create_web_view_host(AppWindow& window, const WindowRecord& record) {
+namespace {
+
+HMODULE web_view_loader() {
   static HMODULE loader = LoadLibraryW(L"WebView2Loader.dll");
+  return loader;
+}
+
+}  // namespace
+
+std::optional<std::string> runtime_version_from_loader() {
+  HMODULE loader = web_view_loader();
+  if (!loader) return std::nullopt;
+  using GetVersion = decltype(&GetAvailableCoreWebView2BrowserVersionString);
+  auto get = reinterpret_cast<GetVersion>(GetProcAddress(loader, "GetAvailableCoreWebView2BrowserVersionString"));
+  if (!get) return std::nullopt;
+  CoString version;
+  if (FAILED(get(nullptr, version.out()))) return std::nullopt;
+  std::string text = version.utf8();
+  if (text.empty()) return std::nullopt;
+  return text;
+}
+
+Result<std::unique_ptr<WebViewHost>> create_web_view_host(AppWindow& window, const WindowRecord& record) {
+  HMODULE loader = web_view_loader();
   if (!loader) {
     return Error{"WebView2Loader.dll, which orvanta.exe needs beside it, cannot be loaded: " +
                  hresult_text(HRESULT_FROM_WIN32(GetLastError()))};

@@ -1,5 +1,5 @@
 // run_shell on Win32 + WebView2: a per-monitor DPI aware process, the installed WebView2 runtime
-// found first, one AppWindow per configured window, and the thread's message loop.
+// found first (in the registry, else through the loader), one AppWindow per configured window, and the thread's message loop.
 #include <windows.h>
 #include <objbase.h>
 
@@ -11,6 +11,7 @@
 #include "shell/src/win/app_window.h"
 #include "shell/src/win/user_folders.h"
 #include "shell/src/win/utf16.h"
+#include "shell/src/win/web_view_host.h"
 #include "shell/src/win/webview2_runtime.h"
 #include "shell/src/win/win_shell_state.h"
 
@@ -85,7 +86,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
   become_dpi_aware();
   // The web view's objects live in this thread's single-threaded apartment.
   if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return setup_failed("COM cannot be initialised");
-  const auto runtime = installed_webview2_runtime();
+  auto runtime = installed_webview2_runtime();
+  if (!runtime) runtime = runtime_version_from_loader();
   if (!runtime) return setup_failed(kNoRuntime);
   if (!register_window_class(GetModuleHandleW(nullptr))) return setup_failed("the window class cannot be registered");
 
