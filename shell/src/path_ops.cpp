@@ -3,6 +3,10 @@
 #include <vector>
 
 namespace orvanta::path_ops {
+
+const std::string_view kSeparator = "/";
+const std::string_view kDelimiter = ":";
+
 namespace {
 
 // Node's normalizeString: resolves "." and ".." over the segments of `path`.
