@@ -22,9 +22,13 @@ native: web
 
 # The Windows shell, cross-built with mingw-w64: build/windows/orvanta.exe, and the shell's tests
 # as Windows programs, which make test runs under Wine. Installs the toolchain first
-# (scripts/setup-windows); the native build provides web-mobile/ and the catalogue embedder.
-windows: build
+# (scripts/setup-windows); the web build provides web-mobile/, the native build the catalogue
+# embedder.
+windows: setup
 	@scripts/setup-windows
+	@$(MAKE) --no-print-directory web
+	@test -f build/native/build.ninja || cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS) --target orvanta-embed
 	@$(MAKE) --no-print-directory windows-build
 
 windows-build:
