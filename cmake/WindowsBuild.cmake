@@ -1,6 +1,7 @@
 # What the Windows build (preset windows, cmake/toolchain-mingw-w64.cmake) takes from outside the
 # tree, built for Windows here because Debian ships them for Linux only:
-#   - Brotli, from its source as scripts/setup-windows fetched it (build/windows-deps/brotli);
+#   - Brotli, from its source as scripts/setup-windows fetched it (build/windows-deps/brotli;
+#     1.0.9-2 without Debian's later decoder fix, see there: it decodes only our own streams);
 #   - GoogleTest, from Debian's sources in /usr/src/googletest;
 #   - the header-only nlohmann-json and xxHash (used inline), through a folder of links (the cross compiler must not see
 #     /usr/include whole, which would mix glibc headers in);
