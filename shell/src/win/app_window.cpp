@@ -30,7 +30,7 @@ DWORD ex_style_of(const WindowRecord& record) {
   DWORD ex = 0;
   if (record.always_on_top) ex |= WS_EX_TOPMOST;
   if (record.skip_taskbar) ex |= WS_EX_TOOLWINDOW;
-  if (record.drag_drop) ex |= WS_EX_ACCEPTFILES;
+  // Dropped files go to the web view, which takes them itself (web_view_host.h), not the window.
   return ex;
 }
 

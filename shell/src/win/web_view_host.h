@@ -1,8 +1,8 @@
 // The web view of one window on Windows: what AppWindow asks of it, whatever hosts it.
 //
 // The WebView2 host (webview2_host.cpp, built where the WebView2 SDK is present) answers the
-// application origin from the catalogue, refuses navigation away from it and carries the command
-// channel; a build without the SDK has no host (no_web_view_host.cpp), and opening a window fails
+// application origin from the catalogue, refuses navigation away from it, carries the command
+// channel and takes the files dropped onto the window (unless the record says otherwise); a build without the SDK has no host (no_web_view_host.cpp), and opening a window fails
 // with a plain reason.
 // Creating a web view is asynchronous: the host is returned at once and becomes ready inside the
 // message loop; a failure on the way is reported through ShellState::fail.

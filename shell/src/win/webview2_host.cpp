@@ -316,6 +316,14 @@ class WebView2Host final : public WebViewHost {
   }
 
   void configure() {
+    if (!record_.drag_drop) {
+      // Files dragged onto the window reach the page unless the controller is told otherwise.
+      Com<ICoreWebView2Controller4> controller4;
+      if (SUCCEEDED(controller_->QueryInterface(IID_ICoreWebView2Controller4,
+                                                reinterpret_cast<void**>(controller4.out())))) {
+        controller4->put_AllowExternalDrop(FALSE);
+      }
+    }
     Com<ICoreWebView2Settings> settings;
     view_->get_Settings(settings.out());
     if (settings) {
