@@ -26,5 +26,16 @@ TEST(ContextThread, RunsTheJobOnAStackOfTheWholeReservation) {
   EXPECT_GE(seen.high - seen.low, kContextThreadStack);
 }
 
+// A reservation that no address space holds: the thread is not made, the job does not run, and
+// the error is the system's own text (which run.h reports after "unable to create thread ...").
+TEST(ContextThread, AThreadThatCannotBeMadeIsAnErrorWithTheSystemsText) {
+  bool ran = false;
+  auto job = [](void* p) { *static_cast<bool*>(p) = true; };
+  const auto made = run_on_own_thread(std::size_t{1} << 62, job, &ran);
+  ASSERT_FALSE(made.ok());
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(made.message().empty());
+}
+
 }  // namespace
 }  // namespace orvanta
