@@ -8,7 +8,7 @@
 //   answer_request(), with the same status, headers and body as on every other backend.
 // - Navigation away from the application origin is cancelled, new windows are refused.
 // - The command channel: the page-side API (window.__ORVANTA__) posts "<call>:<message>" strings
-//   with chrome.webview.postMessage; CoreWebView2's WebMessageReceived fires for the top-level
+//   with chrome.webview.postMessage (web_message.h); CoreWebView2's WebMessageReceived fires for the top-level
 //   document only, and its Source is the document's address, so the frame and the origin come
 //   from the web view, never from the message. Answers and events go back with
 //   PostWebMessageAsJson.
@@ -18,7 +18,6 @@
 #include <WebView2.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -32,6 +31,7 @@
 #include "shell/src/request.h"
 #include "shell/src/win/app_window.h"
 #include "shell/src/win/utf16.h"
+#include "shell/src/win/web_message.h"
 #include "shell/src/win/web_view_host.h"
 
 namespace orvanta::win {
@@ -268,8 +268,7 @@ class WebView2Host final : public WebViewHost {
 
   void send_to_page(std::string_view message_json) override {
     if (!view_) return;
-    const std::string wrapped = R"({"kind":"event","message":)" + std::string(message_json) + "}";
-    view_->PostWebMessageAsJson(widen(wrapped).c_str());
+    view_->PostWebMessageAsJson(widen(event_envelope(message_json)).c_str());
   }
 
   Result<bool> toggle_devtools() override {
@@ -414,17 +413,13 @@ class WebView2Host final : public WebViewHost {
     CoString source, text;
     args->get_Source(source.out());
     if (FAILED(args->TryGetWebMessageAsString(text.out()))) return;  // not a string: not ours
-    const std::string posted = text.utf8();
-    const std::size_t colon = posted.find(':');
-    char* end = nullptr;
-    const unsigned long long call = std::strtoull(posted.c_str(), &end, 10);
-    if (colon == std::string::npos || colon == 0 || end != posted.c_str() + colon) return;
+    const std::string text_utf8 = text.utf8();
+    const auto posted = read_posted_call(text_utf8);
+    if (!posted) return;  // not the page-side API's
     // WebMessageReceived of the web view itself fires for its top-level document alone.
     const std::string answer = answer_page_message(window_.state().context.grant, window_.state().services,
-                                                   window_.entry(), source.utf8(), true,
-                                                   std::string_view(posted).substr(colon + 1));
-    const std::string reply = R"({"kind":"reply","call":)" + std::to_string(call) + R"(,"answer":)" + answer + "}";
-    view_->PostWebMessageAsJson(widen(reply).c_str());
+                                                   window_.entry(), source.utf8(), true, posted->message);
+    view_->PostWebMessageAsJson(widen(reply_envelope(posted->call, answer)).c_str());
   }
 
   AppWindow& window_;
