@@ -1,5 +1,5 @@
 # orvanta — the two commands a fresh Debian 12 machine needs are `make run` and `make test`.
-.PHONY: all setup build web native run test serve bench clean sanitize test-sanitize fuzz pictures
+.PHONY: all setup build web native windows windows-build run test serve bench clean sanitize test-sanitize fuzz pictures
 
 export NODE_PATH := /usr/share/nodejs
 JOBS ?= $(shell nproc)
@@ -20,10 +20,28 @@ native: web
 	@test -f build/native/build.ninja || cmake --preset native >/dev/null
 	@cmake --build --preset native -j $(JOBS)
 
+# The Windows shell, cross-built with mingw-w64: build/windows/orvanta.exe, and the shell's tests
+# as Windows programs, which make test runs under Wine. Installs the toolchain first
+# (scripts/setup-windows); the web build provides web-mobile/, the native build the catalogue
+# embedder.
+windows: setup
+	@scripts/setup-windows
+	@$(MAKE) --no-print-directory web
+	@test -f build/native/build.ninja || cmake --preset native >/dev/null
+	@cmake --build --preset native -j $(JOBS) --target orvanta-embed
+	@$(MAKE) --no-print-directory windows-build
+
+windows-build:
+	@test -f build/windows/build.ninja || cmake --preset windows >/dev/null
+	@cmake --build --preset windows -j $(JOBS)
+
 run: build
 	@scripts/run build/native/shell/orvanta
 
+# Where the Windows toolchain is installed (scripts/setup --windows), the Windows shell is built
+# and checked too; elsewhere its checks are skipped.
 test: build
+	@if scripts/setup-windows --check; then $(MAKE) --no-print-directory windows-build; fi
 	@scripts/run-tests
 
 # Every native test under AddressSanitizer + UndefinedBehaviorSanitizer, in build/sanitize; it

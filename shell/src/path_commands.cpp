@@ -45,8 +45,8 @@ CommandResult is_absolute(const CommandCall& c) {
   return json(path_ops::is_absolute(*path));
 }
 
-CommandResult separator(const CommandCall&) { return json("/"); }
-CommandResult delimiter(const CommandCall&) { return json(":"); }
+CommandResult separator(const CommandCall&) { return json(path_ops::kSeparator); }
+CommandResult delimiter(const CommandCall&) { return json(path_ops::kDelimiter); }
 
 CommandResult app_data_dir(const CommandCall& c) { return json(c.services.folders.app_data); }
 CommandResult app_local_data_dir(const CommandCall& c) { return json(c.services.folders.app_local_data); }

@@ -1,36 +1,16 @@
 #include "shell/src/path_ops.h"
 
-#include <vector>
+#include "shell/src/path_segments.h"
 
 namespace orvanta::path_ops {
+
+const std::string_view kSeparator = "/";
+const std::string_view kDelimiter = ":";
+
 namespace {
 
-// Node's normalizeString: resolves "." and ".." over the segments of `path`.
 std::string normalize_segments(std::string_view path, bool allow_above_root) {
-  std::vector<std::string_view> segments;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view seg = path.substr(start, end - start);
-    if (seg.empty() || seg == ".") {
-    } else if (seg == "..") {
-      if (!segments.empty() && segments.back() != "..") {
-        segments.pop_back();
-      } else if (allow_above_root) {
-        segments.push_back(seg);
-      }
-    } else {
-      segments.push_back(seg);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (std::size_t i = 0; i < segments.size(); ++i) {
-    if (i) out += '/';
-    out += segments[i];
-  }
-  return out;
+  return path_segments::normalize(path, allow_above_root, [](char c) { return c == '/'; }, '/');
 }
 
 std::string_view strip_trailing_slashes(std::string_view path) {
@@ -101,11 +81,6 @@ std::string basename(std::string_view path, std::string_view suffix) {
   return std::string(base);
 }
 
-std::string extname(std::string_view path) {
-  const std::string base = basename(path);
-  const auto dot = base.rfind('.');
-  if (dot == std::string::npos || dot == 0 || base == "..") return "";
-  return base.substr(dot);
-}
+std::string extname(std::string_view path) { return path_segments::extension(basename(path)); }
 
 }  // namespace orvanta::path_ops

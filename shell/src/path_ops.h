@@ -1,7 +1,9 @@
-// POSIX path operations behind the "path:" commands, after Node's path.posix.
+// The platform's path operations behind the "path:" commands: POSIX paths after Node's path.posix
+// (path_ops.cpp), Windows paths after Node's path.win32 (win/path_ops.cpp).
 //
-// Pure string work: "." and ".." are resolved as text, separators are "/" only. dirname also drops
-// the separators that end the folder part: dirname("a//b") is "a".
+// Pure string work: "." and ".." are resolved as text. POSIX separators are "/" only; Windows
+// takes "/" and "\", writes "\", and knows drives ("C:\", "C:") and shares ("\\server\share\")
+// as roots. dirname also drops the separators that end the folder part: dirname("a//b") is "a".
 // Does not: touch the file system, follow links, or know the process's working directory
 // (resolve is given it).
 // Needs nothing beyond the standard library.
@@ -12,6 +14,10 @@
 #include <string_view>
 
 namespace orvanta::path_ops {
+
+// The separator of path segments ("/", "\\") and of paths in a list (":", ";").
+extern const std::string_view kSeparator;
+extern const std::string_view kDelimiter;
 
 // Resolves "." and ".." and folds repeated separators; "" becomes ".".
 std::string normalize(std::string_view path);
@@ -26,7 +32,7 @@ std::string dirname(std::string_view path);
 std::string basename(std::string_view path, std::string_view suffix = {});
 // The last segment's extension from its last dot ("" for none, for dot files and for "..").
 std::string extname(std::string_view path);
-// Whether the path starts with "/".
+// Whether the path starts at a root: "/" (POSIX); a separator or a drive and separator (Windows).
 bool is_absolute(std::string_view path);
 
 }  // namespace orvanta::path_ops

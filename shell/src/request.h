@@ -16,9 +16,12 @@
 
 namespace orvanta {
 
-// The application origin of the window's web view (our custom scheme in its plain form).
-inline constexpr std::string_view kAppScheme = "orvanta";
-inline constexpr std::string_view kAppOrigin = "orvanta://localhost";
+// The application origin of the window's web view, which depends on the web view: our custom
+// scheme in its plain form on WebKitGTK ("orvanta://localhost", app_origin.cpp), its plain "http"
+// form on WebView2 ("http://orvanta.localhost", win/app_origin.cpp), which serves no custom scheme
+// as an origin of its own.
+extern const std::string_view kAppScheme;
+extern const std::string_view kAppOrigin;
 
 struct Response {
   int status = 200;

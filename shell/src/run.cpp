@@ -1,12 +1,11 @@
 #include "shell/src/run.h"
 
-#include <pthread.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <optional>
+
+#include "shell/src/context_thread.h"
 
 namespace orvanta {
 namespace {
@@ -23,7 +22,7 @@ struct ContextJob {
   std::optional<AppContext> context;
 };
 
-void* build_context_thread(void* arg) {
+void build_context_thread(void* arg) {
   auto* job = static_cast<ContextJob*>(arg);
   try {
     job->context = (*job->build)();
@@ -32,7 +31,6 @@ void* build_context_thread(void* arg) {
   } catch (...) {
     std::fprintf(stderr, "thread 'context' failed at %s:%d:\nunknown exception\n", __FILE__, __LINE__);
   }
-  return nullptr;
 }
 
 // The set-up hook does nothing and reports success.
@@ -42,14 +40,8 @@ Result<bool> setup_nothing(const AppContext&) { return true; }
 
 int run(const ContextBuilder& build_context, const ShellRunner& run_shell) {
   ContextJob job{&build_context, std::nullopt};
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  int err = pthread_attr_setstacksize(&attr, kContextThreadStack);
-  pthread_t thread;
-  if (err == 0) err = pthread_create(&thread, &attr, build_context_thread, &job);
-  pthread_attr_destroy(&attr);
-  if (err != 0) fail_in_main(__LINE__, std::string("unable to create thread with 8MiB stack: ") + std::strerror(err));
-  pthread_join(thread, nullptr);
+  auto joined = run_on_own_thread(kContextThreadStack, build_context_thread, &job);
+  if (!joined) fail_in_main(__LINE__, "unable to create thread with 8MiB stack: " + joined.message());
 
   if (!job.context) {
     std::fprintf(stderr, "error: failed to create the generated application context\n");

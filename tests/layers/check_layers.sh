@@ -4,7 +4,8 @@
 #   - only engine/platform/ names a platform's headers (Emscripten, EGL, GTK, WebKit, Windows);
 #   - the lighting package (assets/Orvanta) includes nothing of the demonstration
 #     (assets/Orvanta-samples) or of tools/, and links no target defined there;
-#   - shell code outside shell/src/gtk/ includes no GTK, GLib or WebKit header.
+#   - shell code outside shell/src/gtk/ includes no GTK, GLib or WebKit header;
+#   - shell code outside shell/src/win/ includes no Windows or WebView2 header.
 # Prints every breach as file:line: text and exits 1 when there is one; 0 otherwise.
 # Usage: tests/layers/check_layers.sh [REPO_ROOT]
 set -uo pipefail
@@ -54,6 +55,7 @@ links_to() {  # folder whose CMakeLists must not name the targets read from stdi
 
 platform_headers='emscripten|EGL/|gtk/|gdk/|glib|gio/|webkit|libsoup/|JavaScriptCore/|windows\.h|WebView2|X11/'
 gtk_headers='gtk/|gdk/|glib|gio/|webkit|libsoup/|JavaScriptCore/'
+windows_headers='[Ww]indows\.h|winreg\.h|objbase\.h|shellscalingapi\.h|shlwapi\.h|WebView2|wrl/'
 
 report "engine/ includes assets/ or tools/" "$(includes_matching 'assets/|tools/' engine)"
 report "engine/ links a target of assets/ or tools/" "$(targets_of assets tools | links_to engine)"
@@ -65,6 +67,8 @@ report "the lighting package links a target of the demonstration or a tool" \
   "$(targets_of assets/Orvanta-samples tools | links_to assets/Orvanta)"
 report "GTK or WebKit outside shell/src/gtk/" \
   "$(includes_matching "$gtk_headers" shell common | grep -v '^shell/src/gtk/')"
+report "Windows outside shell/src/win/" \
+  "$(includes_matching "$windows_headers" shell common | grep -v '^shell/src/win/')"
 
 if [ "$breaches" -gt 0 ]; then
   echo "layer check: $breaches rule(s) broken"

@@ -10,7 +10,7 @@ failures=0
 make_clean_tree() {
   local t="$1"
   mkdir -p "$t/engine/core" "$t/engine/platform/web" "$t/assets/Orvanta" "$t/assets/Orvanta-samples" \
-           "$t/tools/probe" "$t/shell/src/gtk"
+           "$t/tools/probe" "$t/shell/src/gtk" "$t/shell/src/win"
   printf '#include "engine/core/node.h"\n#include <vector>\n' > "$t/engine/core/node.cpp"
   printf '#include <emscripten/emscripten.h>\n' > "$t/engine/platform/web/gl.cpp"
   printf 'add_library(orvanta_engine_core STATIC core/node.cpp)\n' > "$t/engine/CMakeLists.txt"
@@ -22,6 +22,7 @@ make_clean_tree() {
   printf '#include "assets/Orvanta-samples/demo.h"\n' > "$t/tools/probe/probe.cpp"
   printf 'add_library(orvanta_probe_support STATIC probe.cpp)\n' > "$t/tools/probe/CMakeLists.txt"
   printf '#include <webkit2/webkit2.h>\n' > "$t/shell/src/gtk/window.cpp"
+  printf '#include <windows.h>\n#include <WebView2.h>\n' > "$t/shell/src/win/window.cpp"
   printf '#include "shell/src/request.h"\n' > "$t/shell/src/request.cpp"
 }
 
@@ -59,6 +60,8 @@ lighting-includes-tool|assets/Orvanta/effects/cases.h|#include "tools/probe/prob
 lighting-links-tool|assets/Orvanta/CMakeLists.txt|target_link_libraries(orvanta_lighting PRIVATE orvanta_probe_support)|links a target of the demonstration or a tool
 shell-includes-gtk|shell/src/request.cpp|#include <gtk/gtk.h>|GTK or WebKit outside shell/src/gtk/
 shell-includes-glib|shell/src/commands/window.h|#include <glib.h>|shell/src/commands/window.h:1:
+shell-includes-windows|shell/src/request.cpp|#include <Windows.h>|Windows outside shell/src/win/
+gtk-includes-webview2|shell/src/gtk/window.cpp|#include "WebView2.h"|shell/src/gtk/window.cpp:2:
 CASES
 
 # A comment that names a target is not a link.
