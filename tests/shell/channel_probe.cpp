@@ -3,8 +3,8 @@
 //
 // The probe page checks, from inside the web view: the origin of the custom scheme; fetch with the
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
-// grant (a granted query answers, setting the title is refused, image commands are not supported,
-// events round-trip); that page scripts cannot reach the native channel; that a subframe can
+// grant (a granted query answers, setting the title is refused, events round-trip); images, menus
+// (a menu bar above the web view) and a tray icon where the desktop has no notification area; that page scripts cannot reach the native channel; that a subframe can
 // neither see the API nor relay a request through the top window; that a subframe whose script
 // reaches the channel itself (a script of the probe's own in the bridge's world of every subframe,
 // which the shell never puts there) and claims to be the main frame is refused; that navigation
@@ -75,7 +75,46 @@ async function probe() {
   await rejects(api.invoke("window:set-title", { title: "hacked" }),
                 'command refused: window:set-title is not allowed for window "main"');
   if (await api.invoke("window:title") !== "orvanta probe") fail("the title changed");
-  await rejects(api.invoke("image:new", {}), "not supported by this shell yet");
+  await rejects(api.invoke("webview:set-size", { width: 10, height: 10 }),
+                'command refused: webview:set-size is not allowed for window "main"');
+
+  // Images: built from RGBA, queried, closed; no file outside the application's folders is read.
+  const image = await api.invoke("image:new", { rgba: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1 });
+  const imageSize = await api.invoke("image:size", { rid: image });
+  if (imageSize.width !== 2 || imageSize.height !== 1) fail("image:size " + JSON.stringify(imageSize));
+  if ((await api.invoke("image:rgba", { rid: image })).join() !== "1,2,3,4,5,6,7,8") fail("image:rgba");
+  await rejects(api.invoke("image:from-path", { path: "/etc/passwd" }),
+                'refused: "/etc/passwd" is outside the application\'s folders');
+  const dataDir = await api.invoke("path:app-data-dir");
+  await rejects(api.invoke("image:from-path", { path: dataDir + "/../../../.." + "/etc/hostname" }),
+                'refused: "' + dataDir + '/../../../../etc/hostname" is outside the application\'s folders');
+  await api.invoke("resource:close", { rid: image });
+  await rejects(api.invoke("image:size", { rid: image }), "no image with id " + image);
+
+  // Menus: built and queried; as the window's menu bar, the web view moves down below it.
+  const grid = await api.invoke("menu:new", { kind: "check", id: "grid", text: "Grid", checked: true });
+  const view = await api.invoke("menu:new", { kind: "submenu", text: "View", items: [grid.rid] });
+  const bar = await api.invoke("menu:new", { items: [view.rid] });
+  const items = await api.invoke("menu:items", { rid: bar.rid });
+  if (items.length !== 1 || items[0].text !== "View" || items[0].items !== 1) fail("menu:items " + JSON.stringify(items));
+  await api.invoke("menu:set-checked", { rid: grid.rid, value: false });
+  if ((await api.invoke("menu:get", { rid: bar.rid, id: "grid" })).checked !== false) fail("menu:get");
+  const viewTop = async () => (await api.invoke("webview:position")).y;
+  const settles = async (test) => {
+    for (let i = 0; i < 50; ++i) { if (test(await viewTop())) return true; await sleep(100); }
+    return false;
+  };
+  await api.invoke("menu:set-as-window-menu", { rid: bar.rid });
+  if (!await settles((y) => y > 0)) fail("the menu bar did not show");
+  await api.invoke("menu:set-as-window-menu", { rid: null });
+  if (!await settles((y) => y === 0)) fail("the menu bar did not go");
+
+  // Tray icons: this session has no bus, so none is created and the page hears why.
+  const trayError = new URLSearchParams(location.search).has("private-bus")
+      ? "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus"
+      : "cannot show a tray icon: there is no session bus";
+  await rejects(api.invoke("tray:new", { id: "lamp", icon: null, tooltip: "lights" }), trayError);
+  if (await api.invoke("tray:get-by-id", { id: "lamp" }) !== null) fail("a tray icon was left behind");
 
   const got = new Promise((r) => api.listen("probe:ping", (e) => r(e.payload)));
   await sleep(50);
@@ -235,9 +274,11 @@ Result<bool> refuse_setup(const AppContext&) { return Error{"the probe refuses t
 
 }  // namespace
 
-// With "--failing-setup", the set-up hook fails instead: run_shell must answer its error.
+// With "--failing-setup", the set-up hook fails instead: run_shell must answer its error. With
+// "--private-bus", the page expects a session bus without a status-notifier watcher.
 int main(int argc, char** argv) {
   const bool failing_setup = argc > 1 && std::string_view(argv[1]) == "--failing-setup";
+  const bool private_bus = argc > 1 && std::string_view(argv[1]) == "--private-bus";
   static const std::uint8_t kEmptyWasm[] = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
   compress({
       {"/index.html", kIndex},
@@ -257,6 +298,7 @@ int main(int argc, char** argv) {
   WindowRecord main_window;
   main_window.label = "main";
   main_window.start_page = "index.html";
+  if (private_bus) main_window.start_query = "private-bus";
   main_window.title = "orvanta probe";
   main_window.width = 1280;
   main_window.height = 720;

@@ -14,10 +14,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
 #include "shell/src/context.h"
+#include "shell/src/desktop_host.h"
 #include "shell/src/gtk/gtk_shell_state.h"
 #include "shell/src/native_window.h"
 #include "shell/src/window_registry.h"
@@ -37,6 +40,13 @@ class AppWindow final : public NativeWindow {
   ShellState& state() const { return state_; }
   // The key that the window's bridge script carries in every message (bridge.h).
   const std::string& channel_key() const { return channel_key_; }
+
+  // Shows `menu` as the window's menu bar above the web view; none takes it away.
+  void set_menu_bar(std::shared_ptr<const MenuEntry> menu);
+  // Builds the menu bar again from its menu, after the menu changed.
+  void refresh_menu_bar();
+  // Pops `menu` up over the web view, at `at` or else under the pointer.
+  void popup_menu(std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at);
 
   // NativeWindow.
   WindowStatus status() const override;
@@ -62,12 +72,18 @@ class AppWindow final : public NativeWindow {
   ~AppWindow() override;
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer self);
+  // Hands the activation of the menu item `id` to the page's listeners of "menu".
+  void menu_activated(const std::string& id);
 
   ShellState& state_;
   OpenWindow* entry_ = nullptr;  // set once the window is registered
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // our reference
+  GtkBox* box_ = nullptr;                        // the menu bar, if any, above the web view
+  GtkWidget* menu_bar_ = nullptr;
+  std::shared_ptr<const MenuEntry> menu_bar_model_;
+  GtkWidget* popup_ = nullptr;  // the last pop-up menu, attached to the web view
   std::string channel_key_;
 };
 

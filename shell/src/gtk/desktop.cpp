@@ -1,0 +1,35 @@
+#include "shell/src/gtk/desktop.h"
+
+#include "shell/src/gtk/app_window.h"
+#include "shell/src/gtk/status_notifier.h"
+
+namespace orvanta::gtk {
+namespace {
+
+// Every window of this backend is an AppWindow.
+AppWindow& app_window(OpenWindow& window) { return static_cast<AppWindow&>(window.native); }
+
+}  // namespace
+
+Result<std::unique_ptr<TrayPresence>> GtkDesktop::show_tray(const TrayState& state) {
+  return show_status_notifier_item(state);
+}
+
+Status GtkDesktop::set_window_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu) {
+  app_window(window).set_menu_bar(std::move(menu));
+  return ok_status();
+}
+
+Status GtkDesktop::popup_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu,
+                              std::optional<LogicalPoint> at) {
+  app_window(window).popup_menu(std::move(menu), at);
+  return ok_status();
+}
+
+void GtkDesktop::menus_changed() {
+  for (const std::string& label : state_.services.windows.labels()) {
+    if (OpenWindow* window = state_.services.windows.find(label)) app_window(*window).refresh_menu_bar();
+  }
+}
+
+}  // namespace orvanta::gtk

@@ -1,0 +1,30 @@
+// Tray icons through the desktop's status notifier: each icon is a StatusNotifierItem object on
+// the session bus (GIO's GDBus), under a bus name of its own, registered with the
+// org.kde.StatusNotifierWatcher that the desktop's notification area runs.
+//
+// Where there is no session bus, or no watcher on it, or the watcher refuses the item, showing
+// fails with a stable error and leaves nothing on the bus. The item answers the protocol's
+// properties (id, title, status, tool tip, icon pixmap) and methods; it exports no menu over
+// D-Bus (its Menu property is "/NO_DBUSMENU").
+// Does not: decide what a tray shows (tray_commands.h).
+// Main thread only: the item answers the bus from the main context. Needs GIO.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "common/result.h"
+#include "shell/src/desktop_host.h"
+
+namespace orvanta::gtk {
+
+inline constexpr std::string_view kNoSessionBus = "cannot show a tray icon: there is no session bus";
+inline constexpr std::string_view kNoStatusNotifierWatcher =
+    "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus";
+inline constexpr std::string_view kStatusNotifierRefused = "cannot show a tray icon: the StatusNotifierWatcher refused it";
+
+// Shows `state` as a StatusNotifierItem on the session bus; the item leaves the bus when the
+// answer is destroyed.
+Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState& state);
+
+}  // namespace orvanta::gtk
