@@ -52,11 +52,11 @@ class DesktopHost {
 
   // Puts a tray icon in the desktop's notification area; an error when the desktop has none.
   virtual Result<std::unique_ptr<TrayPresence>> show_tray(const TrayState& state) = 0;
-  // Makes `menu` the window's menu bar; none takes the menu bar away.
-  virtual Status set_window_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu) = 0;
+  // Makes `menu` the window's menu bar; none takes the menu bar away. The menus shown keep check
+  // items' states as the user sets them.
+  virtual Status set_window_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu) = 0;
   // Pops `menu` up over the window, at a point in it or else under the pointer.
-  virtual Status popup_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu,
-                            std::optional<LogicalPoint> at) = 0;
+  virtual Status popup_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) = 0;
   // Some menu's entries changed: the menus on show follow.
   virtual void menus_changed() = 0;
 };

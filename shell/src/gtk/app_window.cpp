@@ -294,13 +294,15 @@ void AppWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 
 void AppWindow::send_to_page(std::string_view message_json) { gtk::send_to_page(view_, message_json); }
 
-void AppWindow::menu_activated(const std::string& id) {
+void AppWindow::menu_activated(const MenuEntry& item) {
+  nlohmann::json payload{{"id", item.id}};
+  if (item.kind == MenuKind::Check) payload["checked"] = item.checked;
   for (const auto& listener : state_.services.events.listeners("menu", entry_->label)) {
-    send_to_page(event_message(listener.id, "menu", nlohmann::json{{"id", id}}));
+    send_to_page(event_message(listener.id, "menu", payload));
   }
 }
 
-void AppWindow::set_menu_bar(std::shared_ptr<const MenuEntry> menu) {
+void AppWindow::set_menu_bar(std::shared_ptr<MenuEntry> menu) {
   menu_bar_model_ = std::move(menu);
   refresh_menu_bar();
 }
@@ -309,13 +311,13 @@ void AppWindow::refresh_menu_bar() {
   if (menu_bar_) gtk_widget_destroy(menu_bar_);
   menu_bar_ = nullptr;
   if (!menu_bar_model_) return;
-  menu_bar_ = build_menu(*menu_bar_model_, true, [this](const std::string& id) { menu_activated(id); });
+  menu_bar_ = build_menu(*menu_bar_model_, true, [this](const MenuEntry& item) { menu_activated(item); });
   gtk_box_pack_start(box_, menu_bar_, FALSE, FALSE, 0);
 }
 
-void AppWindow::popup_menu(std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at) {
+void AppWindow::popup_menu(std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
   if (popup_) gtk_widget_destroy(popup_);
-  popup_ = build_menu(*menu, false, [this](const std::string& id) { menu_activated(id); });
+  popup_ = build_menu(*menu, false, [this](const MenuEntry& item) { menu_activated(item); });
   // Attached, the menu lives as long as the web view and goes with it.
   gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(view_), nullptr);
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(view_));

@@ -42,11 +42,11 @@ class AppWindow final : public NativeWindow {
   const std::string& channel_key() const { return channel_key_; }
 
   // Shows `menu` as the window's menu bar above the web view; none takes it away.
-  void set_menu_bar(std::shared_ptr<const MenuEntry> menu);
+  void set_menu_bar(std::shared_ptr<MenuEntry> menu);
   // Builds the menu bar again from its menu, after the menu changed.
   void refresh_menu_bar();
   // Pops `menu` up over the web view, at `at` or else under the pointer.
-  void popup_menu(std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at);
+  void popup_menu(std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at);
 
   // NativeWindow.
   WindowStatus status() const override;
@@ -72,8 +72,8 @@ class AppWindow final : public NativeWindow {
   ~AppWindow() override;
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer self);
-  // Hands the activation of the menu item `id` to the page's listeners of "menu".
-  void menu_activated(const std::string& id);
+  // Hands the activation of a menu item to the page's listeners of "menu".
+  void menu_activated(const MenuEntry& item);
 
   ShellState& state_;
   OpenWindow* entry_ = nullptr;  // set once the window is registered
@@ -82,7 +82,7 @@ class AppWindow final : public NativeWindow {
   WebKitUserContentManager* content_ = nullptr;  // our reference
   GtkBox* box_ = nullptr;                        // the menu bar, if any, above the web view
   GtkWidget* menu_bar_ = nullptr;
-  std::shared_ptr<const MenuEntry> menu_bar_model_;
+  std::shared_ptr<MenuEntry> menu_bar_model_;
   GtkWidget* popup_ = nullptr;  // the last pop-up menu, attached to the web view
   std::string channel_key_;
 };

@@ -1,7 +1,10 @@
 #include "shell/src/gtk/desktop.h"
 
+#include <nlohmann/json.hpp>
+
 #include "shell/src/gtk/app_window.h"
 #include "shell/src/gtk/status_notifier.h"
+#include "shell/src/page_wire.h"
 
 namespace orvanta::gtk {
 namespace {
@@ -11,17 +14,25 @@ AppWindow& app_window(OpenWindow& window) { return static_cast<AppWindow&>(windo
 
 }  // namespace
 
+// The desktop's clicks on a tray icon reach every window's listeners of "tray" as {id, action}.
 Result<std::unique_ptr<TrayPresence>> GtkDesktop::show_tray(const TrayState& state) {
-  return show_status_notifier_item(state);
+  ShellServices& services = state_.services;
+  return show_status_notifier_item(state, [&services](std::string_view id, std::string_view action) {
+    const nlohmann::json payload{{"id", id}, {"action", action}};
+    for (const auto& listener : services.events.listeners("tray")) {
+      if (OpenWindow* window = services.windows.find(listener.window_label)) {
+        window->native.send_to_page(event_message(listener.id, "tray", payload));
+      }
+    }
+  });
 }
 
-Status GtkDesktop::set_window_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu) {
+Status GtkDesktop::set_window_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu) {
   app_window(window).set_menu_bar(std::move(menu));
   return ok_status();
 }
 
-Status GtkDesktop::popup_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu,
-                              std::optional<LogicalPoint> at) {
+Status GtkDesktop::popup_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
   app_window(window).popup_menu(std::move(menu), at);
   return ok_status();
 }

@@ -1,5 +1,7 @@
 // The GTK backend's DesktopHost: tray icons through the status notifier (status_notifier.h), menu
-// bars and pop-up menus on the run's AppWindows (native_menu.h).
+// bars and pop-up menus on the run's AppWindows (native_menu.h). The desktop's clicks on a tray
+// icon reach the pages' listeners of the event "tray" as {id, action}; activated menu items reach
+// the window's listeners of "menu" as {id, checked (for check items)}.
 // Does not: keep menus or tray state (the resources do).
 // Main thread only. Needs GTK 3.
 #pragma once
@@ -14,8 +16,8 @@ class GtkDesktop final : public DesktopHost {
   explicit GtkDesktop(ShellState& state) : state_(state) {}
 
   Result<std::unique_ptr<TrayPresence>> show_tray(const TrayState& state) override;
-  Status set_window_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu) override;
-  Status popup_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at) override;
+  Status set_window_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu) override;
+  Status popup_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) override;
   void menus_changed() override;
 
  private:

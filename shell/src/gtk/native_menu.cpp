@@ -1,5 +1,6 @@
 #include "shell/src/gtk/native_menu.h"
 
+#include <memory>
 #include <string_view>
 
 namespace orvanta::gtk {
@@ -7,14 +8,16 @@ namespace {
 
 struct Activation {
   MenuActivated callback;
-  std::string id;
+  // Weak: the page may take the item out of its menu and close it while the widget is on show.
+  std::weak_ptr<MenuEntry> entry;
 };
 
 void on_activate(GtkMenuItem* item, gpointer data) {
-  // A check item also sends "activate" when it is set from the model while building.
-  if (GTK_IS_CHECK_MENU_ITEM(item) && g_object_get_data(G_OBJECT(item), "orvanta-building")) return;
   const auto* activation = static_cast<const Activation*>(data);
-  activation->callback(activation->id);
+  const std::shared_ptr<MenuEntry> entry = activation->entry.lock();
+  if (!entry) return;
+  if (GTK_IS_CHECK_MENU_ITEM(item)) entry->checked = gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item));
+  activation->callback(*entry);
 }
 
 void free_activation(gpointer data, GClosure*) { delete static_cast<Activation*>(data); }
@@ -37,15 +40,15 @@ void parse_accelerator(std::string_view text, guint* key, GdkModifierType* mods)
   if (*key == GDK_KEY_VoidSymbol) *key = 0;
 }
 
-GtkWidget* build_item(const MenuEntry& entry, const MenuActivated& callback) {
+GtkWidget* build_item(const std::shared_ptr<MenuEntry>& shared, const MenuActivated& callback) {
+  const MenuEntry& entry = *shared;
   GtkWidget* item = nullptr;
   switch (entry.kind) {
     case MenuKind::Separator: return gtk_separator_menu_item_new();
     case MenuKind::Check:
       item = gtk_check_menu_item_new_with_label(entry.text.c_str());
-      g_object_set_data(G_OBJECT(item), "orvanta-building", GINT_TO_POINTER(1));
+      // Set before "activate" is connected, which setting it sends.
       gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), entry.checked);
-      g_object_set_data(G_OBJECT(item), "orvanta-building", nullptr);
       break;
     case MenuKind::Submenu:
     case MenuKind::Menu:
@@ -63,7 +66,7 @@ GtkWidget* build_item(const MenuEntry& entry, const MenuActivated& callback) {
     if (key && GTK_IS_ACCEL_LABEL(label)) gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), key, mods);
   }
   if (entry.kind == MenuKind::Normal || entry.kind == MenuKind::Check) {
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new Activation{callback, entry.id},
+    g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new Activation{callback, shared},
                           free_activation, static_cast<GConnectFlags>(0));
   }
   return item;
@@ -73,7 +76,7 @@ GtkWidget* build_item(const MenuEntry& entry, const MenuActivated& callback) {
 
 GtkWidget* build_menu(const MenuEntry& menu, bool bar, const MenuActivated& on_activate) {
   GtkWidget* shell = bar ? gtk_menu_bar_new() : gtk_menu_new();
-  for (const auto& entry : menu.items()) gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(*entry, on_activate));
+  for (const auto& entry : menu.items()) gtk_menu_shell_append(GTK_MENU_SHELL(shell), build_item(entry, on_activate));
   gtk_widget_show_all(shell);
   return shell;
 }

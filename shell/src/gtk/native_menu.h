@@ -2,7 +2,7 @@
 // with submenus, check items, separators and accelerator text beside the items' text.
 //
 // A built widget is a snapshot: when the model changes, the owner builds it again. Activating an
-// item calls back with the item's id.
+// item calls back with the item, after a check item's state has followed the user's click.
 // Does not: keep the model, or bind the accelerators to keys (they are shown only).
 // Main thread only. Needs GTK 3.
 #pragma once
@@ -16,7 +16,7 @@
 
 namespace orvanta::gtk {
 
-using MenuActivated = std::function<void(const std::string& id)>;
+using MenuActivated = std::function<void(const MenuEntry& item)>;
 
 // A menu bar (`bar`) or a pop-up menu holding the items of `menu`; floating, for the caller to
 // add to a container or to sink.

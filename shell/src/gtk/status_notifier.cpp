@@ -87,7 +87,8 @@ GVariant* no_pixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nu
 
 class StatusNotifierItem final : public TrayPresence {
  public:
-  StatusNotifierItem(GDBusConnection* bus, TrayState state) : bus_(bus), state_(std::move(state)) {}
+  StatusNotifierItem(GDBusConnection* bus, TrayState state, TrayAction on_action)
+      : bus_(bus), state_(std::move(state)), on_action_(std::move(on_action)) {}
   ~StatusNotifierItem() override {
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
     // The watcher forgets the item once its name is gone.
@@ -169,22 +170,29 @@ class StatusNotifierItem final : public TrayPresence {
     return value;
   }
 
-  // The item's clicks and scrolls have nothing to do yet: they are answered, so the desktop does
-  // not wait for a reply.
-  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
-                        GDBusMethodInvocation* invocation, gpointer) {
+  // Answered first, so that the desktop does not wait on what the page does with the click.
+  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
+                        GDBusMethodInvocation* invocation, gpointer data) {
     g_dbus_method_invocation_return_value(invocation, nullptr);
+    auto* self = static_cast<StatusNotifierItem*>(data);
+    const std::string_view m = method;
+    const char* action = m == "Activate"            ? "activate"
+                         : m == "SecondaryActivate" ? "secondary-activate"
+                         : m == "ContextMenu"       ? "context-menu"
+                                                    : "scroll";
+    if (self->on_action_) self->on_action_(self->state_.id, action);
   }
 
   GDBusConnection* bus_;  // our reference
   TrayState state_;
+  TrayAction on_action_;
   std::string name_;
   guint object_id_ = 0;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState& state) {
+Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState& state, TrayAction on_action) {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) return Error{ErrorCode::Unsupported, std::string(kNoSessionBus)};
   GVariant* has_owner = bus_call(bus, "NameHasOwner", g_variant_new("(s)", kWatcherName), "(b)");
@@ -197,7 +205,7 @@ Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState&
     g_object_unref(bus);
     return Error{ErrorCode::Unsupported, std::string(kNoStatusNotifierWatcher)};
   }
-  auto item = std::make_unique<StatusNotifierItem>(bus, state);
+  auto item = std::make_unique<StatusNotifierItem>(bus, state, std::move(on_action));
   if (auto started = item->start(); !started) return started.error();
   return std::unique_ptr<TrayPresence>(std::move(item));
 }

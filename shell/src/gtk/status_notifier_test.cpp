@@ -1,7 +1,7 @@
 // The status-notifier tray on a private session bus (dbus-daemon, skipped when it is missing):
 // without a watcher, showing a tray icon fails with the stable error; with a small watcher of the
 // test's own (on a thread and a connection of its own), the item registers under its bus name,
-// answers its properties, and leaves the bus when it goes.
+// answers its properties, hands on the desktop's clicks, and leaves the bus when it goes.
 #include "shell/src/gtk/status_notifier.h"
 
 #include <gio/gio.h>
@@ -174,6 +174,11 @@ class FakeWatcher {
       }
       g_variant_unref(pixmaps);
     }
+    // A click, as the notification area sends one; the item hands it on.
+    GVariant* clicked = g_dbus_connection_call_sync(bus_, service_.c_str(), "/StatusNotifierItem",
+                                                    "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 5, 6),
+                                                    nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
+    if (clicked) g_variant_unref(clicked);
     std::lock_guard lock(mutex_);
     seen_ = out;
   }
@@ -212,19 +217,24 @@ TEST(StatusNotifier, FailsWithoutAWatcherAndRegistersWithOne) {
   icon->width = icon->height = 1;
   icon->rgba = {10, 20, 30, 40};
   const TrayState state{"lamp", icon, "lights on", "orvanta", nullptr, true, true};
-  const auto unwatched = show_status_notifier_item(state);
+  std::string actions;
+  const TrayAction record = [&](std::string_view id, std::string_view action) {
+    actions += std::string(id) + " " + std::string(action) + ";";
+  };
+  const auto unwatched = show_status_notifier_item(state, record);
   ASSERT_FALSE(unwatched.ok());
   EXPECT_EQ(unwatched.message(), kNoStatusNotifierWatcher);
 
   FakeWatcher watcher(bus.address);
   ASSERT_TRUE(watcher.ready());
-  auto item = show_status_notifier_item(state);
+  auto item = show_status_notifier_item(state, record);
   ASSERT_TRUE(item.ok()) << item.message();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (watcher.seen().empty() && std::chrono::steady_clock::now() < deadline) g_main_context_iteration(nullptr, FALSE);
   const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   // The pixmap is ARGB in network order: alpha first.
   EXPECT_EQ(watcher.seen(), name + " lamp|orvanta|Active|orvanta|lights on|1x1 40 10 20 30");
+  EXPECT_EQ(actions, "lamp activate;");
   EXPECT_TRUE(name_has_owner(name));
   item->reset();
   EXPECT_FALSE(name_has_owner(name));

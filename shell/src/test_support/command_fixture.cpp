@@ -54,12 +54,12 @@ Result<std::unique_ptr<TrayPresence>> FakeDesktop::show_tray(const TrayState& st
   return std::unique_ptr<TrayPresence>(std::make_unique<FakePresence>(log, state.id));
 }
 
-Status FakeDesktop::set_window_menu(OpenWindow&, std::shared_ptr<const MenuEntry> menu) {
+Status FakeDesktop::set_window_menu(OpenWindow&, std::shared_ptr<MenuEntry> menu) {
   log.push_back("window-menu " + (menu ? std::to_string(menu->rid()) : std::string("none")));
   return ok_status();
 }
 
-Status FakeDesktop::popup_menu(OpenWindow&, std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at) {
+Status FakeDesktop::popup_menu(OpenWindow&, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
   log.push_back("popup " + std::to_string(menu->rid()) + " " + (at ? number(at->x) + "," + number(at->y) : "pointer"));
   return ok_status();
 }

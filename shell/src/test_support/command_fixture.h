@@ -63,8 +63,8 @@ class FakeDesktop final : public DesktopHost {
   std::vector<std::string> log;
 
   Result<std::unique_ptr<TrayPresence>> show_tray(const TrayState& state) override;
-  Status set_window_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu) override;
-  Status popup_menu(OpenWindow& window, std::shared_ptr<const MenuEntry> menu, std::optional<LogicalPoint> at) override;
+  Status set_window_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu) override;
+  Status popup_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) override;
   void menus_changed() override { log.push_back("changed"); }
 };
 
