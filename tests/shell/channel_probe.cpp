@@ -4,7 +4,7 @@
 // The probe page checks, from inside the web view: the origin of the custom scheme; fetch with the
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
 // grant (a granted query answers, setting the title is refused, events round-trip); images, menus
-// (a menu bar above the web view) and a tray icon where the desktop has no notification area; that page scripts cannot reach the native channel; that a subframe can
+// (a menu bar above the web view) and tray icons, with and without a notification area; that page scripts cannot reach the native channel; that a subframe can
 // neither see the API nor relay a request through the top window; that a subframe whose script
 // reaches the channel itself (a script of the probe's own in the bridge's world of every subframe,
 // which the shell never puts there) and claims to be the main frame is refused; that navigation
@@ -109,12 +109,26 @@ async function probe() {
   await api.invoke("menu:set-as-window-menu", { rid: null });
   if (!await settles((y) => y === 0)) fail("the menu bar did not go");
 
-  // Tray icons: this session has no bus, so none is created and the page hears why.
-  const trayError = new URLSearchParams(location.search).has("private-bus")
-      ? "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus"
-      : "cannot show a tray icon: there is no session bus";
-  await rejects(api.invoke("tray:new", { id: "lamp", icon: null, tooltip: "lights" }), trayError);
-  if (await api.invoke("tray:get-by-id", { id: "lamp" }) !== null) fail("a tray icon was left behind");
+  // Tray icons: with a watcher on the bus they show (the test's watcher reports what it read);
+  // without a bus or a watcher none is created and the page hears why.
+  const bus = new URLSearchParams(location.search).get("bus");
+  if (bus === "watched") {
+    const icon = await api.invoke("image:new", { rgba: [255, 200, 0, 255], width: 1, height: 1 });
+    const lamp = await api.invoke("tray:new", { id: "lamp", icon, tooltip: "lights", title: "orvanta" });
+    const found = await api.invoke("tray:get-by-id", { id: "lamp" });
+    if (found.rid !== lamp.rid || found.tooltip !== "lights" || found.icon !== icon) {
+      fail("tray:get-by-id " + JSON.stringify(found));
+    }
+    await api.invoke("tray:new", { id: "spare" });
+    if (await api.invoke("tray:remove-by-id", { id: "spare" }) !== true) fail("tray:remove-by-id");
+    if (await api.invoke("tray:get-by-id", { id: "spare" }) !== null) fail("a removed tray icon was found");
+  } else {
+    const trayError = bus === "private"
+        ? "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus"
+        : "cannot show a tray icon: there is no session bus";
+    await rejects(api.invoke("tray:new", { id: "lamp", icon: null, tooltip: "lights" }), trayError);
+    if (await api.invoke("tray:get-by-id", { id: "lamp" }) !== null) fail("a tray icon was left behind");
+  }
 
   const got = new Promise((r) => api.listen("probe:ping", (e) => r(e.payload)));
   await sleep(50);
@@ -275,10 +289,11 @@ Result<bool> refuse_setup(const AppContext&) { return Error{"the probe refuses t
 }  // namespace
 
 // With "--failing-setup", the set-up hook fails instead: run_shell must answer its error. With
-// "--private-bus", the page expects a session bus without a status-notifier watcher.
+// "--private-bus", the page expects a session bus without a status-notifier watcher, with
+// "--watched-bus" one with a watcher.
 int main(int argc, char** argv) {
-  const bool failing_setup = argc > 1 && std::string_view(argv[1]) == "--failing-setup";
-  const bool private_bus = argc > 1 && std::string_view(argv[1]) == "--private-bus";
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  const bool failing_setup = option == "--failing-setup";
   static const std::uint8_t kEmptyWasm[] = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
   compress({
       {"/index.html", kIndex},
@@ -298,7 +313,8 @@ int main(int argc, char** argv) {
   WindowRecord main_window;
   main_window.label = "main";
   main_window.start_page = "index.html";
-  if (private_bus) main_window.start_query = "private-bus";
+  if (option == "--private-bus") main_window.start_query = "bus=private";
+  if (option == "--watched-bus") main_window.start_query = "bus=watched";
   main_window.title = "orvanta probe";
   main_window.width = 1280;
   main_window.height = 720;

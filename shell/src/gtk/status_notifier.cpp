@@ -91,13 +91,14 @@ class StatusNotifierItem final : public TrayPresence {
       : bus_(bus), state_(std::move(state)), on_action_(std::move(on_action)) {}
   ~StatusNotifierItem() override {
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
-    // The watcher forgets the item once its name is gone.
+    // The watcher forgets the item once its name is gone; released before the connection closes,
+    // so that the bus has dropped it when this returns.
     if (!name_.empty()) {
-      g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                             "ReleaseName", g_variant_new("(s)", name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
-                             nullptr, nullptr, nullptr);
-      g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+      if (GVariant* released = bus_call(bus_, "ReleaseName", g_variant_new("(s)", name_.c_str()), "(u)")) {
+        g_variant_unref(released);
+      }
     }
+    g_dbus_connection_close_sync(bus_, nullptr, nullptr);
     g_object_unref(bus_);
   }
 
@@ -190,10 +191,25 @@ class StatusNotifierItem final : public TrayPresence {
   guint object_id_ = 0;
 };
 
+// A connection of the item's own to the session bus: the protocol puts every item at the same
+// object path, so two items cannot share a connection.
+GDBusConnection* session_connection() {
+  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!address) return nullptr;
+  GDBusConnection* bus = g_dbus_connection_new_for_address_sync(
+      address,
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, nullptr);
+  g_free(address);
+  if (bus) g_dbus_connection_set_exit_on_close(bus, FALSE);
+  return bus;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState& state, TrayAction on_action) {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  GDBusConnection* bus = session_connection();
   if (!bus) return Error{ErrorCode::Unsupported, std::string(kNoSessionBus)};
   GVariant* has_owner = bus_call(bus, "NameHasOwner", g_variant_new("(s)", kWatcherName), "(b)");
   gboolean watched = FALSE;
@@ -202,6 +218,7 @@ Result<std::unique_ptr<TrayPresence>> show_status_notifier_item(const TrayState&
     g_variant_unref(has_owner);
   }
   if (!watched) {
+    g_dbus_connection_close_sync(bus, nullptr, nullptr);
     g_object_unref(bus);
     return Error{ErrorCode::Unsupported, std::string(kNoStatusNotifierWatcher)};
   }

@@ -1,5 +1,5 @@
 // Tray icons through the desktop's status notifier: each icon is a StatusNotifierItem object on
-// the session bus (GIO's GDBus), under a bus name of its own, registered with the
+// the session bus (GIO's GDBus), on a connection and under a bus name of its own, registered with the
 // org.kde.StatusNotifierWatcher that the desktop's notification area runs.
 //
 // Where there is no session bus, or no watcher on it, or the watcher refuses the item, showing

@@ -236,8 +236,13 @@ TEST(StatusNotifier, FailsWithoutAWatcherAndRegistersWithOne) {
   EXPECT_EQ(watcher.seen(), name + " lamp|orvanta|Active|orvanta|lights on|1x1 40 10 20 30");
   EXPECT_EQ(actions, "lamp activate;");
   EXPECT_TRUE(name_has_owner(name));
+  // A second icon while the first is on show: each item has a connection of its own, since the
+  // protocol puts every item at the same object path.
+  auto second = show_status_notifier_item(TrayState{"spare", nullptr, "", "", nullptr, true, true}, record);
+  ASSERT_TRUE(second.ok()) << second.message();
   item->reset();
   EXPECT_FALSE(name_has_owner(name));
+  EXPECT_TRUE(name_has_owner("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-2"));
 }
 
 }  // namespace
