@@ -3,13 +3,15 @@
 //
 // The probe page checks, from inside the web view: the origin of the custom scheme; fetch with the
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
-// grant (a granted query answers, setting the title is refused, events round-trip); images, menus
-// (a menu bar above the web view) and tray icons, with and without a notification area; that page scripts cannot reach the native channel; that a subframe can
-// neither see the API nor relay a request through the top window; that a subframe whose script
-// reaches the channel itself (a script of the probe's own in the bridge's world of every subframe,
-// which the shell never puts there) and claims to be the main frame is refused; that navigation
-// to another origin is refused in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe
-// watches from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
+// grant (a granted query answers, setting the title is refused, events round-trip); images; menus
+// (a menu bar above the web view, a click on its check item that the probe makes when the title
+// asks "CLICK <label>"); tray icons, with and without a notification area; that
+// page scripts cannot reach the native channel; that a subframe can neither see the API nor relay
+// a request through the top window; that a subframe whose script reaches the channel itself (a
+// script of the probe's own in the bridge's world of every subframe, which the shell never puts
+// there) and claims to be the main frame is refused; that navigation to another origin is refused
+// in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe watches
+// from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
 // run_shell's error on stderr when the shell fails.
 #include <brotli/encode.h>
 #include <gtk/gtk.h>
@@ -106,6 +108,14 @@ async function probe() {
   };
   await api.invoke("menu:set-as-window-menu", { rid: bar.rid });
   if (!await settles((y) => y > 0)) fail("the menu bar did not show");
+  // The probe clicks "Grid" in the menu bar (the title asks it to): the page hears the item, whose
+  // state follows the click.
+  const clicked = new Promise((r) => api.listen("menu", (e) => r(e.payload)));
+  await sleep(50);
+  document.title = "CLICK Grid";
+  const click = await Promise.race([clicked, sleep(5000)]);
+  if (!click || click.id !== "grid" || click.checked !== true) fail("menu click: " + JSON.stringify(click));
+  if (await api.invoke("menu:is-checked", { rid: grid.rid }) !== true) fail("the check item did not follow the click");
   await api.invoke("menu:set-as-window-menu", { rid: null });
   if (!await settles((y) => y === 0)) fail("the menu bar did not go");
 
@@ -251,10 +261,34 @@ void close_all_windows() {
   g_list_free(windows);
 }
 
+// The menu item labelled `label` in the widget tree below `widget`, submenus included.
+GtkMenuItem* find_menu_item(GtkWidget* widget, std::string_view label) {
+  if (GTK_IS_MENU_ITEM(widget)) {
+    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+    if (text && label == text) return GTK_MENU_ITEM(widget);
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+      if (GtkMenuItem* found = find_menu_item(submenu, label)) return found;
+    }
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkMenuItem* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = find_menu_item(GTK_WIDGET(c->data), label);
+  g_list_free(children);
+  return found;
+}
+
 void on_title(GObject* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (!title) return;
   const std::string t = title;
+  // "CLICK <label>": a click on that item of the window's menu bar, as the user makes it.
+  if (t.starts_with("CLICK ")) {
+    if (GtkMenuItem* item = find_menu_item(gtk_widget_get_toplevel(GTK_WIDGET(view)), t.substr(6))) {
+      gtk_menu_item_activate(item);
+    }
+    return;
+  }
   if (t == "PASS" || t.starts_with("FAIL")) {
     g_probe.verdict = t;
     close_all_windows();

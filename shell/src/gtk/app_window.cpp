@@ -44,6 +44,13 @@ MonitorInfo describe(GdkMonitor* monitor, int index) {
 }  // namespace
 
 AppWindow::~AppWindow() {
+  // A pop-up menu is a window of its own: it goes with the window it was shown over (and no longer
+  // clears a member of this window when it is finalised).
+  if (popup_) {
+    GtkWidget* popup = popup_;
+    g_object_remove_weak_pointer(G_OBJECT(popup), reinterpret_cast<gpointer*>(&popup_));
+    gtk_widget_destroy(popup);
+  }
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -318,6 +325,8 @@ void AppWindow::refresh_menu_bar() {
 void AppWindow::popup_menu(std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
   if (popup_) gtk_widget_destroy(popup_);
   popup_ = build_menu(*menu, false, [this](const MenuEntry& item) { menu_activated(item); });
+  // Cleared when GTK destroys the menu first.
+  g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
   // Attached, the menu lives as long as the web view and goes with it.
   gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(view_), nullptr);
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(view_));

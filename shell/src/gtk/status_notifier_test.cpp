@@ -209,7 +209,9 @@ bool name_has_owner(const std::string& name) {
 }
 
 TEST(StatusNotifier, FailsWithoutAWatcherAndRegistersWithOne) {
-  if (!g_find_program_in_path("dbus-daemon")) GTEST_SKIP() << "dbus-daemon is not installed";
+  gchar* daemon = g_find_program_in_path("dbus-daemon");
+  g_free(daemon);
+  if (!daemon) GTEST_SKIP() << "dbus-daemon is not installed";
   PrivateBus bus;
   ASSERT_FALSE(bus.address.empty()) << "dbus-daemon gave no address";
 
