@@ -5,7 +5,8 @@
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
 // grant (a granted query answers, setting the title is refused, events round-trip); images; menus
 // (a menu bar above the web view, a click on its check item that the probe makes when the title
-// asks "CLICK <label>"); tray icons, with and without a notification area; that
+// asks "CLICK <label>"); tray icons, with and without a notification area, and a tray's menu that
+// a right click pops up; that
 // page scripts cannot reach the native channel; that a subframe can neither see the API nor relay
 // a request through the top window; that a subframe whose script reaches the channel itself (a
 // script of the probe's own in the bridge's world of every subframe, which the shell never puts
@@ -123,8 +124,17 @@ async function probe() {
   // without a bus or a watcher none is created and the page hears why.
   const bus = new URLSearchParams(location.search).get("bus");
   if (bus === "watched") {
+    // The watcher right-clicks the icon once it has read it: the page hears the click, and the
+    // tray's menu pops up, whose item the probe then clicks.
+    const rightClicked = new Promise((r) => api.listen("tray", (e) => {
+      if (e.payload.id === "lamp" && e.payload.action === "context-menu") r(true);
+    }));
+    const chosen = new Promise((r) => api.listen("menu", (e) => r(e.payload)));
+    const dim = await api.invoke("menu:new", { kind: "normal", id: "dim", text: "Dim" });
+    const trayMenu = await api.invoke("menu:new", { items: [dim.rid] });
     const icon = await api.invoke("image:new", { rgba: [255, 200, 0, 255], width: 1, height: 1 });
-    const lamp = await api.invoke("tray:new", { id: "lamp", icon, tooltip: "lights", title: "orvanta" });
+    const lamp = await api.invoke("tray:new",
+                                  { id: "lamp", icon, tooltip: "lights", title: "orvanta", menu: trayMenu.rid });
     const found = await api.invoke("tray:get-by-id", { id: "lamp" });
     if (found.rid !== lamp.rid || found.tooltip !== "lights" || found.icon !== icon) {
       fail("tray:get-by-id " + JSON.stringify(found));
@@ -132,6 +142,10 @@ async function probe() {
     await api.invoke("tray:new", { id: "spare" });
     if (await api.invoke("tray:remove-by-id", { id: "spare" }) !== true) fail("tray:remove-by-id");
     if (await api.invoke("tray:get-by-id", { id: "spare" }) !== null) fail("a removed tray icon was found");
+    if (!await Promise.race([rightClicked, sleep(10000)])) fail("the watcher's right click did not arrive");
+    document.title = "CLICK Dim";
+    const choice = await Promise.race([chosen, sleep(5000)]);
+    if (!choice || choice.id !== "dim") fail("tray menu: " + JSON.stringify(choice));
   } else {
     const trayError = bus === "private"
         ? "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus"
@@ -282,11 +296,17 @@ void on_title(GObject* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (!title) return;
   const std::string t = title;
-  // "CLICK <label>": a click on that item of the window's menu bar, as the user makes it.
+  // "CLICK <label>": a click on that item of a menu on show (the window's menu bar, a pop-up), as
+  // the user makes it.
   if (t.starts_with("CLICK ")) {
-    if (GtkMenuItem* item = find_menu_item(gtk_widget_get_toplevel(GTK_WIDGET(view)), t.substr(6))) {
-      gtk_menu_item_activate(item);
-    }
+    GList* windows = gtk_window_list_toplevels();
+    GtkMenuItem* item = nullptr;
+    for (GList* w = windows; w && !item; w = w->next) item = find_menu_item(GTK_WIDGET(w->data), t.substr(6));
+    g_list_free(windows);
+    // As a click does: the item activates and its menu closes (an open menu holds a grab that
+    // would keep the window from closing).
+    GtkWidget* shell = item ? gtk_widget_get_parent(GTK_WIDGET(item)) : nullptr;
+    if (shell && GTK_IS_MENU_SHELL(shell)) gtk_menu_shell_activate_item(GTK_MENU_SHELL(shell), GTK_WIDGET(item), TRUE);
     return;
   }
   if (t == "PASS" || t.starts_with("FAIL")) {

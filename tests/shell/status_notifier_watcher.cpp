@@ -2,6 +2,8 @@
 // org.kde.StatusNotifierWatcher, and for each item that registers prints one line
 //   registered <Id> title=<Title> tooltip=<tool tip's text> status=<Status>
 // once it has read the item's properties, and "gone <Id>" when the item's bus name goes away.
+// Then it right-clicks the item (ContextMenu at 10, 20), as a notification area does to open an
+// item's menu.
 // Prints "ready" once it owns the name. Runs until it is killed. Test code only.
 #include <gio/gio.h>
 
@@ -47,6 +49,9 @@ void on_properties(GObject*, GAsyncResult* result, gpointer data) {
     g_ids[*service] = id;
     say("registered " + id + " title=" + string_property(all, "Title") + " tooltip=" + tooltip +
         " status=" + string_property(all, "Status"));
+    g_dbus_connection_call(g_bus, service->c_str(), "/StatusNotifierItem", "org.kde.StatusNotifierItem", "ContextMenu",
+                           g_variant_new("(ii)", 10, 20), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr,
+                           nullptr);
     g_variant_unref(all);
     g_variant_unref(reply);
   } else {

@@ -172,8 +172,11 @@ class StatusNotifierItem final : public TrayPresence {
   }
 
   // Answered first, so that the desktop does not wait on what the page does with the click.
-  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant*,
+  static void on_method(GDBusConnection*, const char*, const char*, const char*, const char* method, GVariant* args,
                         GDBusMethodInvocation* invocation, gpointer data) {
+    gint32 x = 0, y = 0;
+    if (g_variant_is_of_type(args, G_VARIANT_TYPE("(ii)"))) g_variant_get(args, "(ii)", &x, &y);
+    if (g_variant_is_of_type(args, G_VARIANT_TYPE("(is)"))) g_variant_get(args, "(i&s)", &x, nullptr);
     g_dbus_method_invocation_return_value(invocation, nullptr);
     auto* self = static_cast<StatusNotifierItem*>(data);
     const std::string_view m = method;
@@ -181,7 +184,7 @@ class StatusNotifierItem final : public TrayPresence {
                          : m == "SecondaryActivate" ? "secondary-activate"
                          : m == "ContextMenu"       ? "context-menu"
                                                     : "scroll";
-    if (self->on_action_) self->on_action_(self->state_.id, action);
+    if (self->on_action_) self->on_action_(self->state_, action, x, y);
   }
 
   GDBusConnection* bus_;  // our reference

@@ -25,8 +25,8 @@ inline constexpr std::string_view kNoStatusNotifierWatcher =
 inline constexpr std::string_view kStatusNotifierRefused = "cannot show a tray icon: the StatusNotifierWatcher refused it";
 
 // What the desktop did with a tray icon: "activate", "secondary-activate", "context-menu" or
-// "scroll", with the tray's id.
-using TrayAction = std::function<void(std::string_view tray_id, std::string_view action)>;
+// "scroll", at a point of the screen (for a scroll: the delta and 0), with the icon's state.
+using TrayAction = std::function<void(const TrayState& state, std::string_view action, int x, int y)>;
 
 // Shows `state` as a StatusNotifierItem on the session bus; the item leaves the bus when the
 // answer is destroyed.

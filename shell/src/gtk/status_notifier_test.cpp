@@ -220,8 +220,8 @@ TEST(StatusNotifier, FailsWithoutAWatcherAndRegistersWithOne) {
   icon->rgba = {10, 20, 30, 40};
   const TrayState state{"lamp", icon, "lights on", "orvanta", nullptr, true, true};
   std::string actions;
-  const TrayAction record = [&](std::string_view id, std::string_view action) {
-    actions += std::string(id) + " " + std::string(action) + ";";
+  const TrayAction record = [&](const TrayState& s, std::string_view action, int x, int y) {
+    actions += s.id + " " + std::string(action) + " " + std::to_string(x) + "," + std::to_string(y) + ";";
   };
   const auto unwatched = show_status_notifier_item(state, record);
   ASSERT_FALSE(unwatched.ok());
@@ -236,7 +236,7 @@ TEST(StatusNotifier, FailsWithoutAWatcherAndRegistersWithOne) {
   const std::string name = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
   // The pixmap is ARGB in network order: alpha first.
   EXPECT_EQ(watcher.seen(), name + " lamp|orvanta|Active|orvanta|lights on|1x1 40 10 20 30");
-  EXPECT_EQ(actions, "lamp activate;");
+  EXPECT_EQ(actions, "lamp activate 5,6;");
   EXPECT_TRUE(name_has_owner(name));
   // A second icon while the first is on show: each item has a connection of its own, since the
   // protocol puts every item at the same object path.
