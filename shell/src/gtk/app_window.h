@@ -1,5 +1,6 @@
-// One application window on GTK 3: a GtkWindow holding one WebKitWebView, built from a
-// WindowRecord, and its NativeWindow primitives, on which the shared commands run.
+// One application window on GTK 3: a GtkWindow holding one WebKitWebView (below a menu bar when
+// the page sets one), built from a WindowRecord, and its NativeWindow primitives, on which the
+// shared commands run; also the menus shown over it (native_menu.h).
 //
 // The window owns itself: it is registered in the run's window registry once built, and is
 // removed from it and freed when GTK destroys the GtkWindow; the run's event loop stops when the

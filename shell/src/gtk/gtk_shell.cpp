@@ -1,5 +1,6 @@
 // run_shell on GTK 3 + WebKitGTK 4.1: one web context for the run (website data in the
-// application's per-user folders, the application scheme), one AppWindow per configured window.
+// application's per-user folders, the application scheme), one AppWindow per configured window,
+// and the desktop host for tray icons and menus (desktop.h).
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
