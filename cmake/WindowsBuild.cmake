@@ -3,7 +3,7 @@
 #   - Brotli, from its source as scripts/setup-windows fetched it (build/windows-deps/brotli;
 #     1.0.9-2 without Debian's later decoder fix, see there: it decodes only our own streams);
 #   - GoogleTest, from Debian's sources in /usr/src/googletest;
-#   - the header-only nlohmann-json and xxHash (used inline), through a folder of links (the cross compiler must not see
+#   - the header-only nlohmann-json, xxHash (used inline) and stb_image, through a folder of links (the cross compiler must not see
 #     /usr/include whole, which would mix glibc headers in);
 #   - the WebView2 SDK when scripts/setup-windows could fetch it: ORVANTA_WEBVIEW2_SDK is then
 #     its folder, and empty otherwise.
@@ -29,7 +29,7 @@ add_subdirectory(/usr/src/googletest "${CMAKE_BINARY_DIR}/googletest" EXCLUDE_FR
 
 set(links "${CMAKE_BINARY_DIR}/orvanta_system_headers")
 file(MAKE_DIRECTORY "${links}")
-foreach(header IN ITEMS nlohmann xxhash.h)
+foreach(header IN ITEMS nlohmann xxhash.h stb)
   if(NOT EXISTS "${links}/${header}")
     file(CREATE_LINK "/usr/include/${header}" "${links}/${header}" SYMBOLIC)
   endif()

@@ -54,6 +54,28 @@ Result<std::vector<std::string>> CommandCall::strings_arg(const char* name) cons
   return v->get<std::vector<std::string>>();
 }
 
+Result<std::vector<std::uint8_t>> CommandCall::bytes_arg(const char* name, std::size_t max_bytes) const {
+  const json* v = field(name);
+  const auto is_byte = [](const json& b) { return whole_number(b).value_or(256) <= 255; };
+  if (!v || !v->is_array() || !std::all_of(v->begin(), v->end(), is_byte)) {
+    return invalid("\"" + std::string(name) + "\" must be an array of byte values (0 to 255)");
+  }
+  if (v->size() > max_bytes) {
+    return invalid("\"" + std::string(name) + "\" must hold at most " + std::to_string(max_bytes) + " bytes");
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(v->size());
+  for (const json& b : *v) bytes.push_back(static_cast<std::uint8_t>(*whole_number(b)));
+  return bytes;
+}
+
+Result<std::uint64_t> CommandCall::resource_id_arg(const char* name) const {
+  const json* v = field(name);
+  const auto id = v ? whole_number(*v) : std::nullopt;
+  if (!id) return invalid("\"" + std::string(name) + "\" must be a resource id");
+  return *id;
+}
+
 Result<double> CommandCall::position_arg(const char* name) const {
   auto v = number_arg(name);
   if (v && std::abs(*v) > kMaxLogicalPixels) {
@@ -86,6 +108,12 @@ Result<std::optional<LogicalSize>> CommandCall::optional_size_arg(const char* na
     return invalid("\"" + std::string(name) + "\" must be null or {width, height} from 0 to " + kMaxPixelsText);
   }
   return std::optional<LogicalSize>{LogicalSize{*w, *h}};
+}
+
+std::optional<std::uint64_t> whole_number(const json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return static_cast<std::uint64_t>(v.get<std::int64_t>());
+  return std::nullopt;
 }
 
 CommandResult no_answer() { return json(nullptr); }

@@ -8,6 +8,7 @@
 // Needs nlohmann-json in the files that read arguments (this header only forward-declares it).
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -36,6 +37,10 @@ struct CommandCall {
   Result<double> number_arg(const char* name) const;
   Result<bool> bool_arg(const char* name) const;
   Result<std::vector<std::string>> strings_arg(const char* name) const;
+  // An array of byte values, 0 to 255 each, at most `max_bytes` long.
+  Result<std::vector<std::uint8_t>> bytes_arg(const char* name, std::size_t max_bytes) const;
+  // A resource id (resource_table.h): a whole number; one past the table's 32 bits names none.
+  Result<std::uint64_t> resource_id_arg(const char* name) const;
   // A position in logical pixels, from -kMaxLogicalPixels to kMaxLogicalPixels.
   Result<double> position_arg(const char* name) const;
   // A window's length in logical pixels, above 0 and at most kMaxLogicalPixels.
@@ -47,6 +52,10 @@ struct CommandCall {
 
 using CommandResult = Result<nlohmann::json>;
 using CommandHandler = CommandResult (*)(const CommandCall&);
+
+// The value of a JSON number that is a whole number from 0 (parsed text gives such numbers as
+// unsigned, built documents as signed), or nothing.
+std::optional<std::uint64_t> whole_number(const nlohmann::json& v);
 
 // The answer of a command that has nothing to tell: null.
 CommandResult no_answer();

@@ -4,9 +4,12 @@
 
 #include "shell/src/app_commands.h"
 #include "shell/src/event_commands.h"
+#include "shell/src/image_commands.h"
 #include "shell/src/log_commands.h"
+#include "shell/src/menu_commands.h"
 #include "shell/src/path_commands.h"
 #include "shell/src/resource_commands.h"
+#include "shell/src/tray_commands.h"
 #include "shell/src/window_commands.h"
 
 namespace orvanta {
@@ -14,9 +17,12 @@ namespace {
 
 namespace app = app_commands;
 namespace event = event_commands;
+namespace image = image_commands;
+namespace menu = menu_commands;
 namespace log = log_commands;
 namespace path = path_commands;
 namespace resource = resource_commands;
+namespace tray = tray_commands;
 namespace webview = webview_commands;
 namespace window = window_commands;
 
@@ -40,28 +46,28 @@ constexpr CommandRow kCommands[] = {
     {"event",   "event:listen",                         true,  event::listen},
     {"event",   "event:unlisten",                       true,  event::unlisten},
 
-    {"image",   "image:new",                            true,  nullptr},
-    {"image",   "image:from-bytes",                     true,  nullptr},
-    {"image",   "image:from-path",                      true,  nullptr},
-    {"image",   "image:rgba",                           true,  nullptr},
-    {"image",   "image:size",                           true,  nullptr},
+    {"image",   "image:new",                            true,  image::new_image},
+    {"image",   "image:from-bytes",                     true,  image::from_bytes},
+    {"image",   "image:from-path",                      true,  image::from_path},
+    {"image",   "image:rgba",                           true,  image::rgba},
+    {"image",   "image:size",                           true,  image::size},
 
-    {"menu",    "menu:new",                             true,  nullptr},
-    {"menu",    "menu:append",                          true,  nullptr},
-    {"menu",    "menu:prepend",                         true,  nullptr},
-    {"menu",    "menu:insert",                          true,  nullptr},
-    {"menu",    "menu:remove",                          true,  nullptr},
-    {"menu",    "menu:remove-at",                       true,  nullptr},
-    {"menu",    "menu:items",                           true,  nullptr},
-    {"menu",    "menu:get",                             true,  nullptr},
-    {"menu",    "menu:popup",                           true,  nullptr},
-    {"menu",    "menu:set-as-window-menu",              true,  nullptr},
-    {"menu",    "menu:text",                            true,  nullptr},
-    {"menu",    "menu:set-text",                        true,  nullptr},
-    {"menu",    "menu:is-enabled",                      true,  nullptr},
-    {"menu",    "menu:set-enabled",                     true,  nullptr},
-    {"menu",    "menu:is-checked",                      true,  nullptr},
-    {"menu",    "menu:set-checked",                     true,  nullptr},
+    {"menu",    "menu:new",                             true,  menu::new_entry},
+    {"menu",    "menu:append",                          true,  menu::append},
+    {"menu",    "menu:prepend",                         true,  menu::prepend},
+    {"menu",    "menu:insert",                          true,  menu::insert},
+    {"menu",    "menu:remove",                          true,  menu::remove},
+    {"menu",    "menu:remove-at",                       true,  menu::remove_at},
+    {"menu",    "menu:items",                           true,  menu::items},
+    {"menu",    "menu:get",                             true,  menu::get},
+    {"menu",    "menu:popup",                           true,  menu::popup},
+    {"menu",    "menu:set-as-window-menu",              true,  menu::set_as_window_menu},
+    {"menu",    "menu:text",                            true,  menu::text},
+    {"menu",    "menu:set-text",                        true,  menu::set_text},
+    {"menu",    "menu:is-enabled",                      true,  menu::is_enabled},
+    {"menu",    "menu:set-enabled",                     true,  menu::set_enabled},
+    {"menu",    "menu:is-checked",                      true,  menu::is_checked},
+    {"menu",    "menu:set-checked",                     true,  menu::set_checked},
 
     {"path",    "path:join",                            true,  path::join},
     {"path",    "path:normalize",                       true,  path::normalize},
@@ -82,15 +88,15 @@ constexpr CommandRow kCommands[] = {
 
     {"resource","resource:close",                       true,  resource::close},
 
-    {"tray",    "tray:new",                             true,  nullptr},
-    {"tray",    "tray:get-by-id",                       true,  nullptr},
-    {"tray",    "tray:remove-by-id",                    true,  nullptr},
-    {"tray",    "tray:set-icon",                        true,  nullptr},
-    {"tray",    "tray:set-menu",                        true,  nullptr},
-    {"tray",    "tray:set-tooltip",                     true,  nullptr},
-    {"tray",    "tray:set-title",                       true,  nullptr},
-    {"tray",    "tray:set-visible",                     true,  nullptr},
-    {"tray",    "tray:set-show-menu-on-left-click",     true,  nullptr},
+    {"tray",    "tray:new",                             true,  tray::new_tray},
+    {"tray",    "tray:get-by-id",                       true,  tray::get_by_id},
+    {"tray",    "tray:remove-by-id",                    true,  tray::remove_by_id},
+    {"tray",    "tray:set-icon",                        true,  tray::set_icon},
+    {"tray",    "tray:set-menu",                        true,  tray::set_menu},
+    {"tray",    "tray:set-tooltip",                     true,  tray::set_tooltip},
+    {"tray",    "tray:set-title",                       true,  tray::set_title},
+    {"tray",    "tray:set-visible",                     true,  tray::set_visible},
+    {"tray",    "tray:set-show-menu-on-left-click",     true,  tray::set_show_menu_on_left_click},
 
     {"webview", "webview:list",                         true,  webview::list},
     {"webview", "webview:size",                         true,  webview::size},

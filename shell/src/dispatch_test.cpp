@@ -85,13 +85,14 @@ TEST_F(Dispatch, OnlyTheMainFrameAtTheApplicationOriginIsAnswered) {
   EXPECT_TRUE(services.events.listeners("x").empty());
 }
 
-TEST_F(Dispatch, ImageMenuAndTrayCommandsAreNotSupportedYet) {
+TEST_F(Dispatch, ACommandWithoutAHandlerIsNotSupported) {
   std::size_t seen = 0;
   for (const CommandRow& c : command_table()) {
-    if (c.module != "image" && c.module != "menu" && c.module != "tray") continue;
+    if (c.handler || c.module == "log") continue;
     ++seen;
-    EXPECT_EQ(c.handler, nullptr) << c.name;
-    const auto result = run(c.name);
+    const std::string action(c.name.substr(c.name.find(':') + 1));
+    const auto granted = grant_of("[\"" + std::string(c.module) + ":allow-" + action + "\"]");
+    const auto result = run(c.name, json::object(), granted);
     ASSERT_FALSE(result.ok()) << c.name;
     EXPECT_EQ(result.message(), kNotSupported) << c.name;
     EXPECT_EQ(result.code(), ErrorCode::Unsupported) << c.name;
@@ -99,13 +100,17 @@ TEST_F(Dispatch, ImageMenuAndTrayCommandsAreNotSupportedYet) {
   EXPECT_GT(seen, 0u);
 }
 
-TEST_F(Dispatch, EveryOtherGrantedCommandHasAHandler) {
+TEST_F(Dispatch, EveryGrantedCommandHasAHandler) {
   for (const auto& g : default_grant().allowed) {
     const CommandRow* row = find_command(g.command);
     ASSERT_NE(row, nullptr) << g.command;
-    if (row->module == "image" || row->module == "menu" || row->module == "tray") continue;
     EXPECT_NE(row->handler, nullptr) << g.command;
     const auto result = run(g.command);  // empty arguments: an answer or an argument error
+    // Showing a tray icon needs the desktop, which these services do not have.
+    if (g.command == "tray:new") {
+      EXPECT_EQ(result.message(), kNotSupported);
+      continue;
+    }
     if (!result.ok()) {
       EXPECT_TRUE(result.message().starts_with("invalid arguments for " + g.command + ": ") ||
                   result.message().starts_with("no resource with id"))

@@ -1,7 +1,7 @@
 // The services that every window's commands share for one run of the shell: the application's
 // information and per-user folders, the process's working directory and standard output, the
-// event listeners, the resources handed to the page, the open windows, and the report of handlers
-// that failed.
+// event listeners, the resources handed to the page, the open windows, the report of handlers
+// that failed, the application's resource folder, and the desktop's tray and native menus.
 //
 // The backend builds them once at start-up (it alone knows its version, its environment and how
 // to ask for the working directory) and keeps them until the event loop ends.
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@
 #include "shell/src/window_registry.h"
 
 namespace orvanta {
+
+class DesktopHost;
 
 struct AppInfo {
   std::string name, version, identifier, description, authors, shell_version;
@@ -48,6 +51,10 @@ struct ShellServices {
   ResourceTable resources{};
   WindowRegistry windows{};
   FailureLog failures{};
+  // The folder of the application's own read-only files, when it has one (app_files.h).
+  std::optional<std::string> resource_folder{};
+  // Shows tray icons and native menus; none where the backend offers neither (desktop_host.h).
+  DesktopHost* desktop = nullptr;
 };
 
 }  // namespace orvanta

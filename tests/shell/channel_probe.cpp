@@ -3,13 +3,16 @@
 //
 // The probe page checks, from inside the web view: the origin of the custom scheme; fetch with the
 // Content-Type header; ES modules, a worker and WebAssembly streaming; the page-side API and the
-// grant (a granted query answers, setting the title is refused, image commands are not supported,
-// events round-trip); that page scripts cannot reach the native channel; that a subframe can
-// neither see the API nor relay a request through the top window; that a subframe whose script
-// reaches the channel itself (a script of the probe's own in the bridge's world of every subframe,
-// which the shell never puts there) and claims to be the main frame is refused; that navigation
-// to another origin is refused in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe
-// watches from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
+// grant (a granted query answers, setting the title is refused, events round-trip); images; menus
+// (a menu bar above the web view, a click on its check item that the probe makes when the title
+// asks "CLICK <label>"); tray icons, with and without a notification area, and a tray's menu that
+// a right click pops up; that
+// page scripts cannot reach the native channel; that a subframe can neither see the API nor relay
+// a request through the top window; that a subframe whose script reaches the channel itself (a
+// script of the probe's own in the bridge's world of every subframe, which the shell never puts
+// there) and claims to be the main frame is refused; that navigation to another origin is refused
+// in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe watches
+// from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
 // run_shell's error on stderr when the shell fails.
 #include <brotli/encode.h>
 #include <gtk/gtk.h>
@@ -75,7 +78,81 @@ async function probe() {
   await rejects(api.invoke("window:set-title", { title: "hacked" }),
                 'command refused: window:set-title is not allowed for window "main"');
   if (await api.invoke("window:title") !== "orvanta probe") fail("the title changed");
-  await rejects(api.invoke("image:new", {}), "not supported by this shell yet");
+  await rejects(api.invoke("webview:set-size", { width: 10, height: 10 }),
+                'command refused: webview:set-size is not allowed for window "main"');
+
+  // Images: built from RGBA, queried, closed; no file outside the application's folders is read.
+  const image = await api.invoke("image:new", { rgba: [1, 2, 3, 4, 5, 6, 7, 8], width: 2, height: 1 });
+  const imageSize = await api.invoke("image:size", { rid: image });
+  if (imageSize.width !== 2 || imageSize.height !== 1) fail("image:size " + JSON.stringify(imageSize));
+  if ((await api.invoke("image:rgba", { rid: image })).join() !== "1,2,3,4,5,6,7,8") fail("image:rgba");
+  await rejects(api.invoke("image:from-path", { path: "/etc/passwd" }),
+                'refused: "/etc/passwd" is outside the application\'s folders');
+  const dataDir = await api.invoke("path:app-data-dir");
+  await rejects(api.invoke("image:from-path", { path: dataDir + "/../../../.." + "/etc/hostname" }),
+                'refused: "' + dataDir + '/../../../../etc/hostname" is outside the application\'s folders');
+  await api.invoke("resource:close", { rid: image });
+  await rejects(api.invoke("image:size", { rid: image }), "no image with id " + image);
+
+  // Menus: built and queried; as the window's menu bar, the web view moves down below it.
+  const grid = await api.invoke("menu:new", { kind: "check", id: "grid", text: "Grid", checked: true });
+  const view = await api.invoke("menu:new", { kind: "submenu", text: "View", items: [grid.rid] });
+  const bar = await api.invoke("menu:new", { items: [view.rid] });
+  const items = await api.invoke("menu:items", { rid: bar.rid });
+  if (items.length !== 1 || items[0].text !== "View" || items[0].items !== 1) fail("menu:items " + JSON.stringify(items));
+  await api.invoke("menu:set-checked", { rid: grid.rid, value: false });
+  if ((await api.invoke("menu:get", { rid: bar.rid, id: "grid" })).checked !== false) fail("menu:get");
+  const viewTop = async () => (await api.invoke("webview:position")).y;
+  const settles = async (test) => {
+    for (let i = 0; i < 50; ++i) { if (test(await viewTop())) return true; await sleep(100); }
+    return false;
+  };
+  await api.invoke("menu:set-as-window-menu", { rid: bar.rid });
+  if (!await settles((y) => y > 0)) fail("the menu bar did not show");
+  // The probe clicks "Grid" in the menu bar (the title asks it to): the page hears the item, whose
+  // state follows the click.
+  const clicked = new Promise((r) => api.listen("menu", (e) => r(e.payload)));
+  await sleep(50);
+  document.title = "CLICK Grid";
+  const click = await Promise.race([clicked, sleep(5000)]);
+  if (!click || click.id !== "grid" || click.checked !== true) fail("menu click: " + JSON.stringify(click));
+  if (await api.invoke("menu:is-checked", { rid: grid.rid }) !== true) fail("the check item did not follow the click");
+  await api.invoke("menu:set-as-window-menu", { rid: null });
+  if (!await settles((y) => y === 0)) fail("the menu bar did not go");
+
+  // Tray icons: with a watcher on the bus they show (the test's watcher reports what it read);
+  // without a bus or a watcher none is created and the page hears why.
+  const bus = new URLSearchParams(location.search).get("bus");
+  if (bus === "watched") {
+    // The watcher right-clicks the icon once it has read it: the page hears the click, and the
+    // tray's menu pops up, whose item the probe then clicks.
+    const rightClicked = new Promise((r) => api.listen("tray", (e) => {
+      if (e.payload.id === "lamp" && e.payload.action === "context-menu") r(true);
+    }));
+    const chosen = new Promise((r) => api.listen("menu", (e) => r(e.payload)));
+    const dim = await api.invoke("menu:new", { kind: "normal", id: "dim", text: "Dim" });
+    const trayMenu = await api.invoke("menu:new", { items: [dim.rid] });
+    const icon = await api.invoke("image:new", { rgba: [255, 200, 0, 255], width: 1, height: 1 });
+    const lamp = await api.invoke("tray:new",
+                                  { id: "lamp", icon, tooltip: "lights", title: "orvanta", menu: trayMenu.rid });
+    const found = await api.invoke("tray:get-by-id", { id: "lamp" });
+    if (found.rid !== lamp.rid || found.tooltip !== "lights" || found.icon !== icon) {
+      fail("tray:get-by-id " + JSON.stringify(found));
+    }
+    await api.invoke("tray:new", { id: "spare" });
+    if (await api.invoke("tray:remove-by-id", { id: "spare" }) !== true) fail("tray:remove-by-id");
+    if (await api.invoke("tray:get-by-id", { id: "spare" }) !== null) fail("a removed tray icon was found");
+    if (!await Promise.race([rightClicked, sleep(10000)])) fail("the watcher's right click did not arrive");
+    document.title = "CLICK Dim";
+    const choice = await Promise.race([chosen, sleep(5000)]);
+    if (!choice || choice.id !== "dim") fail("tray menu: " + JSON.stringify(choice));
+  } else {
+    const trayError = bus === "private"
+        ? "cannot show a tray icon: no StatusNotifierWatcher runs on the session bus"
+        : "cannot show a tray icon: there is no session bus";
+    await rejects(api.invoke("tray:new", { id: "lamp", icon: null, tooltip: "lights" }), trayError);
+    if (await api.invoke("tray:get-by-id", { id: "lamp" }) !== null) fail("a tray icon was left behind");
+  }
 
   const got = new Promise((r) => api.listen("probe:ping", (e) => r(e.payload)));
   await sleep(50);
@@ -198,10 +275,40 @@ void close_all_windows() {
   g_list_free(windows);
 }
 
+// The menu item labelled `label` in the widget tree below `widget`, submenus included.
+GtkMenuItem* find_menu_item(GtkWidget* widget, std::string_view label) {
+  if (GTK_IS_MENU_ITEM(widget)) {
+    const char* text = gtk_menu_item_get_label(GTK_MENU_ITEM(widget));
+    if (text && label == text) return GTK_MENU_ITEM(widget);
+    if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(widget))) {
+      if (GtkMenuItem* found = find_menu_item(submenu, label)) return found;
+    }
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkMenuItem* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = find_menu_item(GTK_WIDGET(c->data), label);
+  g_list_free(children);
+  return found;
+}
+
 void on_title(GObject* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (!title) return;
   const std::string t = title;
+  // "CLICK <label>": a click on that item of a menu on show (the window's menu bar, a pop-up), as
+  // the user makes it.
+  if (t.starts_with("CLICK ")) {
+    GList* windows = gtk_window_list_toplevels();
+    GtkMenuItem* item = nullptr;
+    for (GList* w = windows; w && !item; w = w->next) item = find_menu_item(GTK_WIDGET(w->data), t.substr(6));
+    g_list_free(windows);
+    // As a click does: the item activates and its menu closes (an open menu holds a grab that
+    // would keep the window from closing).
+    GtkWidget* shell = item ? gtk_widget_get_parent(GTK_WIDGET(item)) : nullptr;
+    if (shell && GTK_IS_MENU_SHELL(shell)) gtk_menu_shell_activate_item(GTK_MENU_SHELL(shell), GTK_WIDGET(item), TRUE);
+    return;
+  }
   if (t == "PASS" || t.starts_with("FAIL")) {
     g_probe.verdict = t;
     close_all_windows();
@@ -235,9 +342,12 @@ Result<bool> refuse_setup(const AppContext&) { return Error{"the probe refuses t
 
 }  // namespace
 
-// With "--failing-setup", the set-up hook fails instead: run_shell must answer its error.
+// With "--failing-setup", the set-up hook fails instead: run_shell must answer its error. With
+// "--private-bus", the page expects a session bus without a status-notifier watcher, with
+// "--watched-bus" one with a watcher.
 int main(int argc, char** argv) {
-  const bool failing_setup = argc > 1 && std::string_view(argv[1]) == "--failing-setup";
+  const std::string_view option = argc > 1 ? argv[1] : "";
+  const bool failing_setup = option == "--failing-setup";
   static const std::uint8_t kEmptyWasm[] = {0x00, 0x61, 0x73, 0x6d, 0x01, 0x00, 0x00, 0x00};
   compress({
       {"/index.html", kIndex},
@@ -257,6 +367,8 @@ int main(int argc, char** argv) {
   WindowRecord main_window;
   main_window.label = "main";
   main_window.start_page = "index.html";
+  if (option == "--private-bus") main_window.start_query = "bus=private";
+  if (option == "--watched-bus") main_window.start_query = "bus=watched";
   main_window.title = "orvanta probe";
   main_window.width = 1280;
   main_window.height = 720;

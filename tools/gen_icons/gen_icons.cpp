@@ -8,7 +8,8 @@
 //                                           order, 32 bits per pixel; 32-bit DIBs with an AND mask below
 //                                           256 px, PNG for 256 px (the form resource compilers and
 //                                           Windows Vista onwards accept)
-//   icon.icns                               macOS icon family: icp4, icp5, icp6, ic07, ic08 (all PNG)
+//   icon.icns                               macOS icon family: icp4, icp5, icp6, ic07, ic08, ic09 (16, 32,
+//                                           64, 128, 256 and 512 px, all PNG)
 //   window_icon.inc                         the 32 x 32 window icon, RGBA, rows top to bottom, as the
 //                                           body of a C array of 4,096 byte values
 //
@@ -457,14 +458,16 @@ int main(int argc, char** argv) {
   const Image px64 = draw_icon(64);
   const Image px128 = draw_icon(128);
   const Image px256 = draw_icon(256);
+  const Image px512 = draw_icon(512);
 
   const std::array<Image, 6> ico_images{px32, px16, px24, px48, px64, px256};
-  const std::array<IcnsEntry, 5> icns_entries{{
+  const std::array<IcnsEntry, 6> icns_entries{{
       {"icp4", &px16},
       {"icp5", &px32},
       {"icp6", &px64},
       {"ic07", &px128},
       {"ic08", &px256},
+      {"ic09", &px512},
   }};
 
   struct Output {

@@ -166,7 +166,7 @@ TEST(IconIco, ImagesAreDibsBelow256AndPngAt256ShowingTheSameArtAsTheOtherFiles) 
   EXPECT_EQ(by_size[256].pixels, kept_png("128x128@2x.png").pixels);
 }
 
-TEST(IconIcns, IsAWellFormedFamilyOfPngsIncludingIc07AndIc08) {
+TEST(IconIcns, IsAWellFormedFamilyOfSixPngsFrom16To512IncludingIc07Ic08AndIc09) {
   const Bytes icns = kept("icon.icns");
   ASSERT_GE(icns.size(), 8u);
   EXPECT_EQ(be32(icns, 0), 0x69636e73u);  // "icns"
@@ -175,7 +175,7 @@ TEST(IconIcns, IsAWellFormedFamilyOfPngsIncludingIc07AndIc08) {
   // Sizes of the PNG element types, and the kept PNG each must match where there is one.
   const std::map<std::string, std::pair<int, const char*>> known{
       {"icp4", {16, nullptr}},        {"icp5", {32, "32x32.png"}},       {"icp6", {64, nullptr}},
-      {"ic07", {128, "128x128.png"}}, {"ic08", {256, "128x128@2x.png"}},
+      {"ic07", {128, "128x128.png"}}, {"ic08", {256, "128x128@2x.png"}}, {"ic09", {512, nullptr}},
   };
   std::map<std::string, int> seen;
   std::size_t at = 8;
@@ -200,8 +200,10 @@ TEST(IconIcns, IsAWellFormedFamilyOfPngsIncludingIc07AndIc08) {
     at += length;
   }
   EXPECT_EQ(at, icns.size()) << "elements must fill the file exactly";
+  EXPECT_EQ(seen.size(), known.size()) << "every size is in the family";
   EXPECT_EQ(seen["ic07"], 1);
   EXPECT_EQ(seen["ic08"], 1);
+  EXPECT_EQ(seen["ic09"], 1);
   for (const auto& [type, count] : seen) EXPECT_EQ(count, 1) << type << " appears more than once";
 }
 

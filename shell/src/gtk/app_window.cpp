@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <nlohmann/json.hpp>
+
 #include "shell/src/gtk/bridge.h"
+#include "shell/src/gtk/native_menu.h"
 #include "shell/src/gtk/navigation.h"
+#include "shell/src/page_wire.h"
 #include "shell/src/origin.h"
 
 namespace orvanta::gtk {
@@ -40,6 +44,13 @@ MonitorInfo describe(GdkMonitor* monitor, int index) {
 }  // namespace
 
 AppWindow::~AppWindow() {
+  // A pop-up menu is a window of its own: it goes with the window it was shown over (and no longer
+  // clears a member of this window when it is finalised).
+  if (popup_) {
+    GtkWidget* popup = popup_;
+    g_object_remove_weak_pointer(G_OBJECT(popup), reinterpret_cast<gpointer*>(&popup_));
+    gtk_widget_destroy(popup);
+  }
   if (content_) {
     g_signal_handlers_disconnect_by_data(content_, this);
     g_object_unref(content_);
@@ -112,7 +123,10 @@ Result<AppWindow*> AppWindow::open(ShellState& state, WebKitWebContext* web_cont
   if (record.maximized) gtk_window_maximize(self->window_);
   if (record.fullscreen) gtk_window_fullscreen(self->window_);
 
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  self->box_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+  gtk_box_pack_end(self->box_, GTK_WIDGET(view), TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->box_));
+  gtk_widget_show(GTK_WIDGET(self->box_));
   g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self);
   self->entry_ = &state.services.windows.add(std::string(record.label), *self, settings_of(record));
 
@@ -286,6 +300,43 @@ void AppWindow::destroy() { gtk_widget_destroy(GTK_WIDGET(window_)); }
 // --- the web view -------------------------------------------------------------------------------
 
 void AppWindow::send_to_page(std::string_view message_json) { gtk::send_to_page(view_, message_json); }
+
+void AppWindow::menu_activated(const MenuEntry& item) {
+  nlohmann::json payload{{"id", item.id}};
+  if (item.kind == MenuKind::Check) payload["checked"] = item.checked;
+  for (const auto& listener : state_.services.events.listeners("menu", entry_->label)) {
+    send_to_page(event_message(listener.id, "menu", payload));
+  }
+}
+
+void AppWindow::set_menu_bar(std::shared_ptr<MenuEntry> menu) {
+  menu_bar_model_ = std::move(menu);
+  refresh_menu_bar();
+}
+
+void AppWindow::refresh_menu_bar() {
+  if (menu_bar_) gtk_widget_destroy(menu_bar_);
+  menu_bar_ = nullptr;
+  if (!menu_bar_model_) return;
+  menu_bar_ = build_menu(*menu_bar_model_, true, [this](const MenuEntry& item) { menu_activated(item); });
+  gtk_box_pack_start(box_, menu_bar_, FALSE, FALSE, 0);
+}
+
+void AppWindow::popup_menu(std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
+  if (popup_) gtk_widget_destroy(popup_);
+  popup_ = build_menu(*menu, false, [this](const MenuEntry& item) { menu_activated(item); });
+  // Cleared when GTK destroys the menu first.
+  g_object_add_weak_pointer(G_OBJECT(popup_), reinterpret_cast<gpointer*>(&popup_));
+  // Attached, the menu lives as long as the web view and goes with it.
+  gtk_menu_attach_to_widget(GTK_MENU(popup_), GTK_WIDGET(view_), nullptr);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(view_));
+  if (at && surface) {
+    const GdkRectangle point{static_cast<int>(std::lround(at->x)), static_cast<int>(std::lround(at->y)), 1, 1};
+    gtk_menu_popup_at_rect(GTK_MENU(popup_), surface, &point, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  } else {
+    gtk_menu_popup_at_pointer(GTK_MENU(popup_), nullptr);
+  }
+}
 
 Result<bool> AppWindow::toggle_devtools() {
   if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(view_))) {

@@ -1,5 +1,6 @@
-// One application window on GTK 3: a GtkWindow holding one WebKitWebView, built from a
-// WindowRecord, and its NativeWindow primitives, on which the shared commands run.
+// One application window on GTK 3: a GtkWindow holding one WebKitWebView (below a menu bar when
+// the page sets one), built from a WindowRecord, and its NativeWindow primitives, on which the
+// shared commands run; also the menus shown over it (native_menu.h).
 //
 // The window owns itself: it is registered in the run's window registry once built, and is
 // removed from it and freed when GTK destroys the GtkWindow; the run's event loop stops when the
@@ -14,10 +15,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
 #include "shell/src/context.h"
+#include "shell/src/desktop_host.h"
 #include "shell/src/gtk/gtk_shell_state.h"
 #include "shell/src/native_window.h"
 #include "shell/src/window_registry.h"
@@ -37,6 +41,13 @@ class AppWindow final : public NativeWindow {
   ShellState& state() const { return state_; }
   // The key that the window's bridge script carries in every message (bridge.h).
   const std::string& channel_key() const { return channel_key_; }
+
+  // Shows `menu` as the window's menu bar above the web view; none takes it away.
+  void set_menu_bar(std::shared_ptr<MenuEntry> menu);
+  // Builds the menu bar again from its menu, after the menu changed.
+  void refresh_menu_bar();
+  // Pops `menu` up over the web view, at `at` or else under the pointer.
+  void popup_menu(std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at);
 
   // NativeWindow.
   WindowStatus status() const override;
@@ -62,12 +73,18 @@ class AppWindow final : public NativeWindow {
   ~AppWindow() override;
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_zoom_key(GtkWidget*, GdkEventKey* event, gpointer self);
+  // Hands the activation of a menu item to the page's listeners of "menu".
+  void menu_activated(const MenuEntry& item);
 
   ShellState& state_;
   OpenWindow* entry_ = nullptr;  // set once the window is registered
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;  // our reference
+  GtkBox* box_ = nullptr;                        // the menu bar, if any, above the web view
+  GtkWidget* menu_bar_ = nullptr;
+  std::shared_ptr<MenuEntry> menu_bar_model_;
+  GtkWidget* popup_ = nullptr;  // the last pop-up menu, attached to the web view
   std::string channel_key_;
 };
 

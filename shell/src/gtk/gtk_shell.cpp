@@ -1,13 +1,17 @@
 // run_shell on GTK 3 + WebKitGTK 4.1: one web context for the run (website data in the
-// application's per-user folders, the application scheme), one AppWindow per configured window.
+// application's per-user folders, the application scheme), one AppWindow per configured window,
+// and the desktop host for tray icons and menus (desktop.h).
 #include <glib.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "shell/src/gtk/app_window.h"
+#include "shell/src/gtk/desktop.h"
 #include "shell/src/gtk/gtk_shell_state.h"
 #include "shell/src/gtk/scheme.h"
 #include "shell/src/shell.h"
@@ -46,6 +50,17 @@ std::string working_directory() {
   return out;
 }
 
+// The application's read-only files beside the executable, "<prefix>/lib/<product name>" for an
+// executable in "<prefix>/bin", when that folder exists.
+std::optional<std::string> resource_folder(const AppContext& context) {
+  std::error_code error;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  const std::filesystem::path folder = exe.parent_path().parent_path() / "lib" / std::string(context.config.product_name);
+  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return folder.string();
+}
+
 WebKitWebContext* make_web_context(const ShellState& state) {
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", state.services.folders.app_data.c_str(),
@@ -74,6 +89,9 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
                    .services = {.app = app_info_of(context, shell_version()),
                                 .folders = user_folders(context.config.identifier, environment),
                                 .working_directory = working_directory}};
+  GtkDesktop desktop(state);
+  state.services.desktop = &desktop;
+  state.services.resource_folder = resource_folder(context);
   WebKitWebContext* web_context = make_web_context(state);
 
   for (const WindowRecord& record : context.config.windows) {

@@ -29,7 +29,40 @@ const char* flag_name(WindowFlag flag) {
   return "?";
 }
 
+std::string tray_text(const TrayState& s) {
+  return s.id + " title=" + s.title + " tooltip=" + s.tooltip + " icon=" +
+         (s.icon ? std::to_string(s.icon->width) + "x" + std::to_string(s.icon->height) : "none") +
+         " menu=" + (s.menu ? std::to_string(s.menu->rid()) : "none") + " visible=" + (s.visible ? "1" : "0");
+}
+
+class FakePresence final : public TrayPresence {
+ public:
+  FakePresence(std::vector<std::string>& log, std::string id) : log_(log), id_(std::move(id)) {}
+  ~FakePresence() override { log_.push_back("gone " + id_); }
+  void update(const TrayState& state) override { log_.push_back("update " + tray_text(state)); }
+
+ private:
+  std::vector<std::string>& log_;
+  std::string id_;
+};
+
 }  // namespace
+
+Result<std::unique_ptr<TrayPresence>> FakeDesktop::show_tray(const TrayState& state) {
+  if (tray_error) return Error{*tray_error};
+  log.push_back("show " + tray_text(state));
+  return std::unique_ptr<TrayPresence>(std::make_unique<FakePresence>(log, state.id));
+}
+
+Status FakeDesktop::set_window_menu(OpenWindow&, std::shared_ptr<MenuEntry> menu) {
+  log.push_back("window-menu " + (menu ? std::to_string(menu->rid()) : std::string("none")));
+  return ok_status();
+}
+
+Status FakeDesktop::popup_menu(OpenWindow&, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) {
+  log.push_back("popup " + std::to_string(menu->rid()) + " " + (at ? number(at->x) + "," + number(at->y) : "pointer"));
+  return ok_status();
+}
 
 FakeWindow::FakeWindow() {
   now.title = "orvanta(可编辑光照系统)";

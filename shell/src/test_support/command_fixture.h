@@ -1,7 +1,8 @@
 // Test support for the shell's command tests: FakeWindow, a NativeWindow that reports what the
 // test sets and records every change it is asked for, and CommandTest, a run of shared services
 // with the fake registered as window "main" and calls made as its main frame at the application
-// origin.
+// origin. FakeDesktop, a DesktopHost that records what it is asked to show, for the tray and menu
+// commands.
 //
 // The fake keeps its status in step with the flags it is given (maximised on is reported as
 // maximised), so toggles can be checked twice over; it does not simulate a window manager.
@@ -15,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/src/desktop_host.h"
 #include "shell/src/dispatch.h"
 #include "shell/src/native_window.h"
 #include "shell/src/permissions.h"
@@ -51,6 +53,19 @@ class FakeWindow final : public NativeWindow {
   void set_zoom(double factor) override;
   void reload() override { changes.push_back("reload"); }
   void focus_page() override { changes.push_back("focus-page"); }
+};
+
+class FakeDesktop final : public DesktopHost {
+ public:
+  std::optional<std::string> tray_error;  // what show_tray fails with, if anything
+  // "show <id> title=<title> tooltip=<tooltip> icon=<w>x<h> menu=<rid> visible=<0|1>", "update ..."
+  // (the same), "gone <id>", "window-menu <rid|none>", "popup <rid> <x>,<y>|pointer", "changed".
+  std::vector<std::string> log;
+
+  Result<std::unique_ptr<TrayPresence>> show_tray(const TrayState& state) override;
+  Status set_window_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu) override;
+  Status popup_menu(OpenWindow& window, std::shared_ptr<MenuEntry> menu, std::optional<LogicalPoint> at) override;
+  void menus_changed() override { log.push_back("changed"); }
 };
 
 // The grant of the capability compiled into the shell.
