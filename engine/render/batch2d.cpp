@@ -1,8 +1,13 @@
 #include "engine/render/batch2d.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace orvanta::render {
+
+namespace {
+std::atomic<uint64_t> g_next_mesh_content{1};
+}  // namespace
 
 VertexLayout vertex_layout(VertexFormat2D format) {
   VertexLayout l;
@@ -78,6 +83,8 @@ Status DrawList2D::add_quad(const DrawItem2D& item, const Quad& q) {
   return add(item, std::span<const Vertex2D>(v), kIndices);
 }
 
+PositionMesh::PositionMesh(Device& device) : device_(&device), content_serial_(g_next_mesh_content++) {}
+
 PositionMesh::~PositionMesh() {
   device_->destroy(vertices_);
   device_->destroy(indices_);
@@ -94,6 +101,7 @@ Status PositionMesh::update(std::span<const glm::vec3> positions, std::span<cons
   }
   vertex_count_ = static_cast<uint32_t>(positions.size());
   index_count_ = static_cast<uint32_t>(indices.size());
+  content_serial_ = g_next_mesh_content++;
   auto upload = [&](BufferHandle& buffer, BufferKind kind, std::span<const std::byte> bytes) -> Status {
     if (bytes.empty()) return {};
     if (!buffer) {
