@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -48,8 +49,28 @@ Status write_receiver_material(render::MaterialInstance& m, const LightUniformsB
   return {};
 }
 
-namespace {
+// What a receiver's instances were last written from. While a frame's inputs equal these, the
+// instances (its own and its pieces') already hold that frame's values: beyond choosing the
+// lights, nothing is packed or written.
+struct ReceiverWriteState {
+  std::uint64_t instance = 0;      // the id of the receiver's instance
+  std::vector<LightInput> lights;  // the chosen lights, in slot order
+  ParamsBlock params;              // all but what packing sets
+  ReceiverTextures textures;
+  glm::mat4 world{1.0f};
+  engine::Rect rect{0, 0, 0, 0};   // the content rect
+  float piece_size = 0;
+  int max_custom_polygons = 0;
+  std::size_t cells = 0;           // the pieces given to the renderer
 
+  bool same_inputs(const ReceiverWriteState& o) const {
+    return instance == o.instance && lights == o.lights &&
+           std::memcmp(&params, &o.params, sizeof(ParamsBlock)) == 0 && textures == o.textures && world == o.world &&
+           rect == o.rect && piece_size == o.piece_size && max_custom_polygons == o.max_custom_polygons;
+  }
+};
+
+namespace {
 
 // What one frame's update finds in the scene, in tree order.
 struct SceneParts {
@@ -224,6 +245,9 @@ WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float
 }
 
 // Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
+// Pieces that hold the same lights share one instance, so that the render pipeline draws them as
+// one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update, so
+// an unchanged scene writes the same values into the same instances and nothing is uploaded.
 Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
                      std::span<const std::uint32_t> chosen, const ParamsBlock& params,
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
@@ -231,28 +255,28 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   engine::MaterialPieces pieces;
   engine::Rect rect{0, 0, 0, 0};
   piece_cuts(renderer, settings.piece_size, pieces, rect);
-  auto& instances = receiver.piece_instances();
+  auto& cells = receiver.piece_instances();
   if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
-    instances.clear();
+    cells.clear();
     if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
     return {};
   }
-  const std::size_t cells = pieces.columns() * pieces.rows();
-  if (instances.size() != cells || &instances.front()->effect() != effect.get()) {
-    instances.clear();
-    for (std::size_t i = 0; i < cells; ++i) instances.push_back(std::make_shared<render::MaterialInstance>(effect));
-  }
+  // The last update's instances, each once, in cell order.
+  std::vector<std::shared_ptr<render::MaterialInstance>> pool;
+  for (const auto& instance : cells)
+    if (&instance->effect() == effect.get() && std::find(pool.begin(), pool.end(), instance) == pool.end())
+      pool.push_back(instance);
+  const std::size_t cell_count = pieces.columns() * pieces.rows();
+  cells.assign(cell_count, nullptr);
   const glm::mat4& world = renderer.node().world_matrix();
-  std::vector<std::uint32_t> subset;
-  // Neighbouring pieces mostly hold the same lights (none, as a rule): each distinct list is
-  // packed once.
   struct Packed {
     std::vector<std::uint32_t> subset;
-    LightUniformsBlock uniforms;
-    LightParametricBlock parametric;
-    ParamsBlock params;
+    std::shared_ptr<render::MaterialInstance> instance;
   };
-  std::vector<std::unique_ptr<Packed>> packed;
+  std::vector<Packed> packed;
+  std::vector<std::uint32_t> subset;
+  LightUniformsBlock uniforms;
+  LightParametricBlock parametric;
   for (std::size_t row = 0; row < pieces.rows(); ++row) {
     const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
     const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
@@ -261,41 +285,37 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
       const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
       const WorldBounds bounds = piece_bounds(world, x0, y0, x1, y1);
       subset.clear();
-      bool point_light = false;
       for (std::uint32_t i : chosen)
-        if (light_reaches(lights[i], bounds)) {
-          subset.push_back(i);
-          point_light = point_light || decode_kind_code(lights[i].kind_code) == LightKind::Point;
-        }
-      auto found = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p->subset == subset; });
+        if (light_reaches(lights[i], bounds)) subset.push_back(i);
+      auto found = std::find_if(packed.begin(), packed.end(), [&](const Packed& p) { return p.subset == subset; });
       if (found == packed.end()) {
-        auto p = std::make_unique<Packed>();
-        p->subset = subset;
-        p->params = params;
-        pack_lights(lights, subset, p->uniforms, p->parametric, p->params, settings.limits.max_custom_polygons);
+        const std::size_t k = packed.size();
+        Packed p{subset, k < pool.size() ? pool[k] : std::make_shared<render::MaterialInstance>(effect)};
+        ParamsBlock piece_params = params;
+        pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
+        ReceiverTextures piece_textures = textures;
+        // The shadow texel gates point lights only, and the normal only shades lights.
+        const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
+          return decode_kind_code(lights[i].kind_code) == LightKind::Point;
+        });
+        if (!point_light) {
+          piece_params.shadowOnOff = 0.0f;
+          piece_textures.shadow_map = {};
+        }
+        if (subset.empty()) {
+          piece_params.useNormalMap = 0.0f;
+          piece_textures.normal_map = {};
+        }
+        if (Status s = write_receiver_material(*p.instance, uniforms, parametric, piece_params, piece_textures);
+            !s.ok())
+          return s;
+        if (Status s = set_light_kind_macros(*p.instance, lights, subset); !s.ok()) return s;
         found = packed.insert(packed.end(), std::move(p));
       }
-      const Packed& pack = **found;
-      ParamsBlock piece_params = pack.params;
-      ReceiverTextures piece_textures = textures;
-      // The shadow texel gates point lights only, and the normal only shades lights.
-      if (!point_light) {
-        piece_params.shadowOnOff = 0.0f;
-        piece_textures.shadow_map = {};
-      }
-      if (subset.empty()) {
-        piece_params.useNormalMap = 0.0f;
-        piece_textures.normal_map = {};
-      }
-      const std::size_t cell = row * pieces.columns() + col;
-      if (Status s = write_receiver_material(*instances[cell], pack.uniforms, pack.parametric, piece_params,
-                                             piece_textures);
-          !s.ok())
-        return s;
-      if (Status s = set_light_kind_macros(*instances[cell], lights, subset); !s.ok()) return s;
+      cells[row * pieces.columns() + col] = found->instance;
     }
   }
-  pieces.cells = instances;
+  pieces.cells = cells;
   renderer.set_material_pieces(std::move(pieces));
   return {};
 }
@@ -311,20 +331,21 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
   std::vector<std::uint32_t> chosen;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
+  ReceiverWriteState now;
   for (LightReceiver* receiver : receivers) {
     auto* renderer = receiver->node().get_component<engine::Renderer2D>();
     if (!renderer) continue;
     if (!receiver->instance() || &receiver->instance()->effect() != effect.get())
       receiver->set_instance(std::make_shared<render::MaterialInstance>(effect));
-    if (renderer->material_instance() != receiver->instance().get())
-      renderer->set_material_instance(receiver->instance());
+    const bool attached = renderer->material_instance() == receiver->instance().get();
+    if (!attached) renderer->set_material_instance(receiver->instance());
 
     receiver->chooser().choose(lights, {receiver->receive_layer(), world_bounds(receiver->node())}, settings.limits,
                                chosen);
     const render::TextureHandle sprite_texture =
         keep_one_sprite_texture(lights, snapshots.sprite_textures, chosen, *receiver);
-    ParamsBlock params;
-    pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
+    ParamsBlock& params = now.params;
+    params = {};
     const engine::Color a = settings.ambient_color;
     params.ambientColor = {a.r / 255.0f, a.g / 255.0f, a.b / 255.0f, a.a / 255.0f};
     params.ambientIntensity = settings.ambient_intensity;
@@ -339,10 +360,27 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     params.useNormalMap = use_map ? 1.0f : 0.0f;
     const ReceiverTextures textures{use_map ? map : render::TextureHandle{}, sprite_texture,
                                     shadow.on ? shadow.map : render::TextureHandle{}};
+    auto* layer = dynamic_cast<engine::TiledLayer*>(renderer);
+    now.instance = receiver->instance()->id();
+    now.lights.clear();
+    for (std::uint32_t i : chosen) now.lights.push_back(lights[i]);
+    now.textures = textures;
+    now.world = receiver->node().world_matrix();
+    const auto* content = receiver->node().get_component<engine::UITransform>();
+    now.rect = content ? content->local_rect() : engine::Rect{0, 0, 0, 0};
+    now.piece_size = settings.piece_size;
+    now.max_custom_polygons = settings.limits.max_custom_polygons;
+    // A tile layer is written every frame: its other tilesets' instances are the layer's own.
+    std::shared_ptr<ReceiverWriteState>& state = receiver->write_state();
+    if (!layer && attached && state && state->same_inputs(now) && renderer->material_pieces().cells.size() == state->cells)
+      continue;
+    state.reset();  // until this frame's values are all written
+
+    pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
     if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
     if (s.ok()) s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings);
-    if (auto* layer = dynamic_cast<engine::TiledLayer*>(renderer); layer && s.ok()) {
+    if (layer && s.ok()) {
       // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
       s = shade_other_tilesets_flat(*layer, *receiver, use_map, effect, [&](render::MaterialInstance& flat) {
         ParamsBlock flat_params = params;
@@ -354,6 +392,12 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     }
     if (!s.ok() && first.ok())
       first = Error{s.code(), receiver->node().path() + ": LightReceiver: " + s.message()};
+    if (s.ok() && !layer) {
+      // What packing set follows from the lights: it is left out of the comparison.
+      params.lightCount = params.customPolygonCount = 0;
+      now.cells = renderer->material_pieces().cells.size();
+      state = std::make_shared<ReceiverWriteState>(now);
+    }
   }
   return first;
 }
@@ -450,6 +494,9 @@ Status LightingSystem::prepare_render(render::Device& device) {
     const auto [width, height] = device.target_size(game ? game->target() : render::RenderTargetHandle{});
     note(map->prepare_map(device, width, height));
     if (map->map_target()) camera->set_target(map->map_target());
+    // The map is drawn again only when what the shadow camera would draw differs from what the
+    // map holds (render_pipeline.h): still lights and obstacles cost no pass.
+    camera->set_skip_unchanged(!shadow_map_every_frame_);
     map->clear_meshes();
     if (shadows && map->map_target() && camera->has_node()) {
       const render::FrameProfile::Scope measured_meshes(render::CpuPart::ShadowMeshes);
