@@ -62,6 +62,24 @@ struct ReceiverWriteState {
   float piece_size = 0;
   int max_custom_polygons = 0;
   std::size_t cells = 0;           // the pieces given to the renderer
+  // The world bounds of each piece; they hold while world, rect and piece size do.
+  std::vector<WorldBounds> piece_bounds;
+  // The pieces' distinct instances, in the order of their first cells.
+  std::vector<std::shared_ptr<render::MaterialInstance>> piece_pool;
+  // What the k-th of them was last written from.
+  struct PieceWrite {
+    std::vector<LightInput> lights;
+    ParamsBlock params;
+    ReceiverTextures textures;
+    bool same(const PieceWrite& o) const {
+      return lights == o.lights && std::memcmp(&params, &o.params, sizeof(ParamsBlock)) == 0 && textures == o.textures;
+    }
+  };
+  std::vector<PieceWrite> piece_writes;
+
+  bool same_place(const ReceiverWriteState& o) const {
+    return world == o.world && rect == o.rect && piece_size == o.piece_size;
+  }
 
   bool same_inputs(const ReceiverWriteState& o) const {
     return instance == o.instance && lights == o.lights &&
@@ -246,16 +264,20 @@ WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float
 
 // Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
 // Pieces that hold the same lights share one instance, so that the render pipeline draws them as
-// one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update, so
-// an unchanged scene writes the same values into the same instances and nothing is uploaded.
+// one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update,
+// and an instance whose lights and values are those it was last written from (`previous`) is not
+// packed or written again: a moving light costs only the pieces it reaches or reached.
 Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
                      std::span<const std::uint32_t> chosen, const ParamsBlock& params,
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
-                     const LightingSettings& settings) {
+                     const LightingSettings& settings, const ReceiverWriteState* previous, ReceiverWriteState& now) {
   engine::MaterialPieces pieces;
   engine::Rect rect{0, 0, 0, 0};
   piece_cuts(renderer, settings.piece_size, pieces, rect);
   auto& cells = receiver.piece_instances();
+  now.piece_bounds.clear();
+  now.piece_writes.clear();
+  now.piece_pool.clear();
   if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
     cells.clear();
     if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
@@ -263,57 +285,85 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   }
   // The last update's instances, each once, in cell order.
   std::vector<std::shared_ptr<render::MaterialInstance>> pool;
-  for (const auto& instance : cells)
-    if (&instance->effect() == effect.get() && std::find(pool.begin(), pool.end(), instance) == pool.end())
-      pool.push_back(instance);
+  if (previous) {
+    pool = previous->piece_pool;
+  } else {
+    for (const auto& instance : cells)
+      if (&instance->effect() == effect.get() && std::find(pool.begin(), pool.end(), instance) == pool.end())
+        pool.push_back(instance);
+  }
   const std::size_t cell_count = pieces.columns() * pieces.rows();
   cells.assign(cell_count, nullptr);
-  const glm::mat4& world = renderer.node().world_matrix();
-  struct Packed {
-    std::vector<std::uint32_t> subset;
-    std::shared_ptr<render::MaterialInstance> instance;
-  };
-  std::vector<Packed> packed;
+  if (previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count) {
+    now.piece_bounds = previous->piece_bounds;
+  } else {
+    const glm::mat4& world = renderer.node().world_matrix();
+    now.piece_bounds.clear();
+    for (std::size_t row = 0; row < pieces.rows(); ++row) {
+      const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
+      const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
+      for (std::size_t col = 0; col < pieces.columns(); ++col) {
+        const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
+        const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
+        now.piece_bounds.push_back(piece_bounds(world, x0, y0, x1, y1));
+      }
+    }
+  }
+  // A piece's lights as bits over `chosen` (at most kMaxLights of them), in the same order.
+  static_assert(kMaxLights <= 32);
+  const std::size_t count = std::min<std::size_t>(chosen.size(), 32);
+  std::array<float, 32> reach{};
+  for (std::size_t j = 0; j < count; ++j) reach[j] = light_reach(lights[chosen[j]]);
+  std::vector<std::uint32_t> masks;  // of the distinct lists, in the order of their first cells
   std::vector<std::uint32_t> subset;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
-  for (std::size_t row = 0; row < pieces.rows(); ++row) {
-    const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
-    const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
-    for (std::size_t col = 0; col < pieces.columns(); ++col) {
-      const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
-      const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
-      const WorldBounds bounds = piece_bounds(world, x0, y0, x1, y1);
-      subset.clear();
-      for (std::uint32_t i : chosen)
-        if (light_reaches(lights[i], bounds)) subset.push_back(i);
-      auto found = std::find_if(packed.begin(), packed.end(), [&](const Packed& p) { return p.subset == subset; });
-      if (found == packed.end()) {
-        const std::size_t k = packed.size();
-        Packed p{subset, k < pool.size() ? pool[k] : std::make_shared<render::MaterialInstance>(effect)};
-        ParamsBlock piece_params = params;
-        pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
-        ReceiverTextures piece_textures = textures;
-        // The shadow texel gates point lights only, and the normal only shades lights.
-        const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
-          return decode_kind_code(lights[i].kind_code) == LightKind::Point;
-        });
-        if (!point_light) {
-          piece_params.shadowOnOff = 0.0f;
-          piece_textures.shadow_map = {};
-        }
-        if (subset.empty()) {
-          piece_params.useNormalMap = 0.0f;
-          piece_textures.normal_map = {};
-        }
-        if (Status s = write_receiver_material(*p.instance, uniforms, parametric, piece_params, piece_textures);
-            !s.ok())
-          return s;
-        if (Status s = set_light_kind_macros(*p.instance, lights, subset); !s.ok()) return s;
-        found = packed.insert(packed.end(), std::move(p));
-      }
-      cells[row * pieces.columns() + col] = found->instance;
+  for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    const WorldBounds& bounds = now.piece_bounds[cell];
+    std::uint32_t mask = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+      const glm::vec2 at = lights[chosen[j]].position;
+      // Farther along one axis than the reach is farther in all: most pieces end here.
+      if (at.x + reach[j] <= bounds.min.x || at.x - reach[j] >= bounds.max.x || at.y + reach[j] <= bounds.min.y ||
+          at.y - reach[j] >= bounds.max.y)
+        continue;
+      if (light_reaches(lights[chosen[j]], bounds)) mask |= 1u << j;
     }
+    std::size_t k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
+    if (k == masks.size()) {
+      masks.push_back(mask);
+      subset.clear();
+      for (std::size_t j = 0; j < count; ++j)
+        if (mask & (1u << j)) subset.push_back(chosen[j]);
+      now.piece_pool.push_back(k < pool.size() ? pool[k] : std::make_shared<render::MaterialInstance>(effect));
+      render::MaterialInstance& instance = *now.piece_pool.back();
+      ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
+      for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
+      write.params = params;
+      write.textures = textures;
+      // The shadow texel gates point lights only, and the normal only shades lights.
+      const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
+        return decode_kind_code(lights[i].kind_code) == LightKind::Point;
+      });
+      if (!point_light) {
+        write.params.shadowOnOff = 0.0f;
+        write.textures.shadow_map = {};
+      }
+      if (subset.empty()) {
+        write.params.useNormalMap = 0.0f;
+        write.textures.normal_map = {};
+      }
+      const bool written = previous && k < pool.size() && k < previous->piece_writes.size() &&
+                           previous->piece_writes[k].same(write);
+      if (!written) {
+        ParamsBlock piece_params = write.params;
+        pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
+        if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, write.textures); !s.ok())
+          return s;
+        if (Status s = set_light_kind_macros(instance, lights, subset); !s.ok()) return s;
+      }
+    }
+    cells[cell] = now.piece_pool[k];
   }
   pieces.cells = cells;
   renderer.set_material_pieces(std::move(pieces));
@@ -374,12 +424,19 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     std::shared_ptr<ReceiverWriteState>& state = receiver->write_state();
     if (!layer && attached && state && state->same_inputs(now) && renderer->material_pieces().cells.size() == state->cells)
       continue;
-    state.reset();  // until this frame's values are all written
+    // Until this frame's values are all written, nothing is known to be; the pieces compare with
+    // what the instances they keep were written from.
+    const std::shared_ptr<const ReceiverWriteState> previous =
+        attached && state && state->instance == now.instance && state->max_custom_polygons == now.max_custom_polygons
+            ? std::move(state)
+            : nullptr;
+    state.reset();
 
     pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
     if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
-    if (s.ok()) s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings);
+    if (s.ok())
+      s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings, previous.get(), now);
     if (layer && s.ok()) {
       // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
       s = shade_other_tilesets_flat(*layer, *receiver, use_map, effect, [&](render::MaterialInstance& flat) {
@@ -396,7 +453,8 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
       // What packing set follows from the lights: it is left out of the comparison.
       params.lightCount = params.customPolygonCount = 0;
       now.cells = renderer->material_pieces().cells.size();
-      state = std::make_shared<ReceiverWriteState>(now);
+      state = std::make_shared<ReceiverWriteState>(std::move(now));
+      now = {};
     }
   }
   return first;

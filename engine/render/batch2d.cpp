@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <glm/common.hpp>
+
 namespace orvanta::render {
 
 namespace {
@@ -102,6 +104,11 @@ Status PositionMesh::update(std::span<const glm::vec3> positions, std::span<cons
   vertex_count_ = static_cast<uint32_t>(positions.size());
   index_count_ = static_cast<uint32_t>(indices.size());
   content_serial_ = g_next_mesh_content++;
+  min_ = max_ = positions.empty() ? glm::vec3(0) : positions.front();
+  for (const glm::vec3& p : positions) {
+    min_ = glm::min(min_, p);
+    max_ = glm::max(max_, p);
+  }
   auto upload = [&](BufferHandle& buffer, BufferKind kind, std::span<const std::byte> bytes) -> Status {
     if (bytes.empty()) return {};
     if (!buffer) {

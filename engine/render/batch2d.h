@@ -145,12 +145,16 @@ class PositionMesh {
   uint32_t index_count() const { return index_count_; }
   // Names what the buffers hold: unique among the meshes of this process, new at every update().
   uint64_t content_serial() const { return content_serial_; }
+  // The box around every position (both corners 0 while empty).
+  const glm::vec3& bounds_min() const { return min_; }
+  const glm::vec3& bounds_max() const { return max_; }
 
  private:
   Device* device_;
   BufferHandle vertices_, indices_;
   uint32_t vertex_count_ = 0, index_count_ = 0;
   uint64_t content_serial_;
+  glm::vec3 min_{0, 0, 0}, max_{0, 0, 0};
 };
 
 struct MeshRenderObject {

@@ -97,6 +97,22 @@ void add_world(Signature& sig, const std::optional<glm::mat4>& world) {
   if (world) sig.add_bytes(&*world, sizeof(glm::mat4));
 }
 
+// Whether none of the mesh can reach a pixel of a view: its box lies wholly beyond one edge of
+// clip space. Such a mesh is neither drawn nor part of a pass's signature.
+bool outside_view(const PositionMesh& mesh, const std::optional<glm::mat4>& world, const glm::mat4& view_proj) {
+  const glm::mat4 m = world ? view_proj * *world : view_proj;
+  const glm::vec3 lo = mesh.bounds_min(), hi = mesh.bounds_max();
+  bool left = true, right = true, below = true, above = true;
+  for (int i = 0; i < 8; ++i) {
+    const glm::vec4 c = m * glm::vec4(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z, 1.0f);
+    left = left && c.x < -c.w;
+    right = right && c.x > c.w;
+    below = below && c.y < -c.w;
+    above = above && c.y > c.w;
+  }
+  return left || right || below || above;
+}
+
 }  // namespace
 
 RenderPipeline::~RenderPipeline() {
@@ -190,8 +206,13 @@ uint64_t RenderPipeline::pass_signature(const CameraView& camera, const Frame& f
   const auto [width, height] = device_.target_size(camera.target);
   sig.add(width);
   sig.add(height);
+  const PixelRect rect = viewport_pixels(camera.viewport, width, height);
+  const glm::mat4 view_proj =
+      camera.projection_matrix(static_cast<float>(rect.width) / static_cast<float>(std::max(rect.height, 1))) *
+      camera.view_matrix();
   for (const MeshRenderObject& m : frame.meshes) {
     if (!m.mesh || !m.material || !camera.sees(m.layer)) continue;
+    if (m.mesh->vertex_count() == 0 || outside_view(*m.mesh, m.world, view_proj)) continue;
     sig.add(m.mesh->content_serial());
     add_material(sig, *m.material);
     add_world(sig, m.world);
@@ -251,7 +272,7 @@ void RenderPipeline::draw_camera(const CameraView& camera, const Frame& frame,
     for (const MeshRenderObject& m : frame.meshes) {
       if (!m.mesh || !m.material || !camera.sees(m.layer)) continue;
       if (m.material->pass_state(0).blend != blended) continue;
-      if (m.mesh->vertex_count() == 0) continue;
+      if (m.mesh->vertex_count() == 0 || outside_view(*m.mesh, m.world, values.view_proj)) continue;
       for (int p = 0; p < m.material->pass_count(); ++p) {
         auto prog = m.material->prepare(device_, p);
         if (!prog) {

@@ -4,7 +4,8 @@
 // clear colour / depth / stencil as its clear flags say (inside the viewport only), then draw what
 // its visibility includes: the opaque mesh objects, then the blended mesh objects, then the 2D
 // items by ascending sort order (ties in submission order). A mesh counts as opaque when its
-// material's first pass does not blend. There is one path for every camera: no intermediate
+// material's first pass does not blend; a mesh whose box lies wholly outside the camera's view is
+// left out (it would reach no pixel). There is one path for every camera: no intermediate
 // target, no tone mapping.
 //
 // A camera on a render texture that asks for it (CameraView::skip_unchanged) is left out when a

@@ -195,7 +195,16 @@ TEST_P(PipelineTest, AnUnchangedPassIsLeftOutAndAnyChangeDrawsItAgain) {
   const std::vector<glm::vec3> right = {{2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 0, 0}, {4, 4, 0}, {2, 4, 0}};
   ASSERT_TRUE(mesh.update(left).ok());
   MaterialInstance* tinted = solid(kRed);
-  const std::vector<MeshRenderObject> meshes = {{&mesh, tinted, kShadowLayer, std::nullopt}};
+  // A mesh beyond the view's right edge: it reaches no pixel, drawn or not.
+  meshes_.push_back(std::make_unique<PositionMesh>(device()));
+  PositionMesh& beyond = *meshes_.back();
+  const auto shifted = [](std::vector<glm::vec3> v, float dx) {
+    for (glm::vec3& p : v) p.x += dx;
+    return v;
+  };
+  ASSERT_TRUE(beyond.update(shifted(left, 5)).ok());
+  const std::vector<MeshRenderObject> meshes = {{&mesh, tinted, kShadowLayer, std::nullopt},
+                                                {&beyond, solid(kWhite), kShadowLayer, std::nullopt}};
   DrawList2D list;
   DrawItem2D item;
   item.material = solid(kGreen);
@@ -213,6 +222,9 @@ TEST_P(PipelineTest, AnUnchangedPassIsLeftOutAndAnyChangeDrawsItAgain) {
   const Case cases[] = {
       {"nothing", [] {}, false},
       {"the mesh's triangles", [&] { ASSERT_TRUE(mesh.update(right).ok()); }, true},
+      {"a mesh beyond the view", [&] { ASSERT_TRUE(beyond.update(shifted(right, 6)).ok()); }, false},
+      {"a mesh comes into the view", [&] { ASSERT_TRUE(beyond.update(shifted(left, 1)).ok()); }, true},
+      {"and leaves it", [&] { ASSERT_TRUE(beyond.update(shifted(left, 7)).ok()); }, true},
       {"a material value", [&] { ASSERT_TRUE(tinted->set_vec4("tint", color(kYellow)).ok()); }, true},
       {"a material value set as it was", [&] { ASSERT_TRUE(tinted->set_vec4("tint", color(kYellow)).ok()); }, false},
       {"a material's pass state", [&] { tinted->pass_state(0).write_mask = 0x9; }, true},
