@@ -71,8 +71,13 @@ struct ReceiverWriteState {
     std::vector<LightInput> lights;
     ParamsBlock params;
     ReceiverTextures textures;
-    bool same(const PieceWrite& o) const {
-      return lights == o.lights && std::memcmp(&params, &o.params, sizeof(ParamsBlock)) == 0 && textures == o.textures;
+    bool same(std::span<const LightInput> all, std::span<const std::uint32_t> subset, const ParamsBlock& p,
+              const ReceiverTextures& t) const {
+      if (lights.size() != subset.size() || std::memcmp(&params, &p, sizeof(ParamsBlock)) != 0 || !(textures == t))
+        return false;
+      for (std::size_t i = 0; i < subset.size(); ++i)
+        if (!(lights[i] == all[subset[i]])) return false;
+      return true;
     }
   };
   std::vector<PieceWrite> piece_writes;
@@ -265,12 +270,13 @@ WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float
 // Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
 // Pieces that hold the same lights share one instance, so that the render pipeline draws them as
 // one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update,
-// and an instance whose lights and values are those it was last written from (`previous`) is not
-// packed or written again: a moving light costs only the pieces it reaches or reached.
+// and an instance whose lights and values are those it was last written from (`previous`, whose
+// records it takes over) is not packed or written again: a moving light costs only the pieces it
+// reaches or reached.
 Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
                      std::span<const std::uint32_t> chosen, const ParamsBlock& params,
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
-                     const LightingSettings& settings, const ReceiverWriteState* previous, ReceiverWriteState& now) {
+                     const LightingSettings& settings, ReceiverWriteState* previous, ReceiverWriteState& now) {
   engine::MaterialPieces pieces;
   engine::Rect rect{0, 0, 0, 0};
   piece_cuts(renderer, settings.piece_size, pieces, rect);
@@ -286,7 +292,7 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   // The last update's instances, each once, in cell order.
   std::vector<std::shared_ptr<render::MaterialInstance>> pool;
   if (previous) {
-    pool = previous->piece_pool;
+    pool = std::move(previous->piece_pool);
   } else {
     for (const auto& instance : cells)
       if (&instance->effect() == effect.get() && std::find(pool.begin(), pool.end(), instance) == pool.end())
@@ -295,7 +301,7 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   const std::size_t cell_count = pieces.columns() * pieces.rows();
   cells.assign(cell_count, nullptr);
   if (previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count) {
-    now.piece_bounds = previous->piece_bounds;
+    now.piece_bounds = std::move(previous->piece_bounds);
   } else {
     const glm::mat4& world = renderer.node().world_matrix();
     now.piece_bounds.clear();
@@ -322,43 +328,46 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
     const WorldBounds& bounds = now.piece_bounds[cell];
     std::uint32_t mask = 0;
     for (std::size_t j = 0; j < count; ++j) {
+      // light_reaches() with the reach found once: the distance from the light to the bounds.
       const glm::vec2 at = lights[chosen[j]].position;
-      // Farther along one axis than the reach is farther in all: most pieces end here.
-      if (at.x + reach[j] <= bounds.min.x || at.x - reach[j] >= bounds.max.x || at.y + reach[j] <= bounds.min.y ||
-          at.y - reach[j] >= bounds.max.y)
-        continue;
-      if (light_reaches(lights[chosen[j]], bounds)) mask |= 1u << j;
+      const float dx = std::max({bounds.min.x - at.x, 0.0f, at.x - bounds.max.x});
+      const float dy = std::max({bounds.min.y - at.y, 0.0f, at.y - bounds.max.y});
+      if (dx < reach[j] && dy < reach[j] && std::hypot(dx, dy) < reach[j]) mask |= 1u << j;
     }
-    std::size_t k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
+    const std::size_t k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
     if (k == masks.size()) {
       masks.push_back(mask);
       subset.clear();
       for (std::size_t j = 0; j < count; ++j)
         if (mask & (1u << j)) subset.push_back(chosen[j]);
-      now.piece_pool.push_back(k < pool.size() ? pool[k] : std::make_shared<render::MaterialInstance>(effect));
+      now.piece_pool.push_back(k < pool.size() ? std::move(pool[k])
+                                               : std::make_shared<render::MaterialInstance>(effect));
       render::MaterialInstance& instance = *now.piece_pool.back();
-      ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
-      for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
-      write.params = params;
-      write.textures = textures;
       // The shadow texel gates point lights only, and the normal only shades lights.
       const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
         return decode_kind_code(lights[i].kind_code) == LightKind::Point;
       });
+      ParamsBlock piece_params = params;
+      ReceiverTextures piece_textures = textures;
       if (!point_light) {
-        write.params.shadowOnOff = 0.0f;
-        write.textures.shadow_map = {};
+        piece_params.shadowOnOff = 0.0f;
+        piece_textures.shadow_map = {};
       }
       if (subset.empty()) {
-        write.params.useNormalMap = 0.0f;
-        write.textures.normal_map = {};
+        piece_params.useNormalMap = 0.0f;
+        piece_textures.normal_map = {};
       }
-      const bool written = previous && k < pool.size() && k < previous->piece_writes.size() &&
-                           previous->piece_writes[k].same(write);
-      if (!written) {
-        ParamsBlock piece_params = write.params;
+      ReceiverWriteState::PieceWrite* last =
+          previous && k < pool.size() && k < previous->piece_writes.size() ? &previous->piece_writes[k] : nullptr;
+      if (last && last->same(lights, subset, piece_params, piece_textures)) {
+        now.piece_writes.push_back(std::move(*last));
+      } else {
+        ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
+        for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
+        write.params = piece_params;
+        write.textures = piece_textures;
         pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
-        if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, write.textures); !s.ok())
+        if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
           return s;
         if (Status s = set_light_kind_macros(instance, lights, subset); !s.ok()) return s;
       }
@@ -422,11 +431,12 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     now.max_custom_polygons = settings.limits.max_custom_polygons;
     // A tile layer is written every frame: its other tilesets' instances are the layer's own.
     std::shared_ptr<ReceiverWriteState>& state = receiver->write_state();
-    if (!layer && attached && state && state->same_inputs(now) && renderer->material_pieces().cells.size() == state->cells)
+    if (!layer && attached && state && state->same_inputs(now) &&
+        renderer->material_pieces().cells.size() == state->cells)
       continue;
     // Until this frame's values are all written, nothing is known to be; the pieces compare with
     // what the instances they keep were written from.
-    const std::shared_ptr<const ReceiverWriteState> previous =
+    const std::shared_ptr<ReceiverWriteState> previous =
         attached && state && state->instance == now.instance && state->max_custom_polygons == now.max_custom_polygons
             ? std::move(state)
             : nullptr;

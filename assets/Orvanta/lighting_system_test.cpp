@@ -285,7 +285,8 @@ TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
   EXPECT_NE(instances[0], instances[5]);
   std::vector<const render::MaterialInstance*> distinct;
   for (const auto& instance : instances)
-    if (std::find(distinct.begin(), distinct.end(), instance.get()) == distinct.end()) distinct.push_back(instance.get());
+    if (std::find(distinct.begin(), distinct.end(), instance.get()) == distinct.end())
+      distinct.push_back(instance.get());
   EXPECT_LT(distinct.size(), 36u);
   EXPECT_EQ(renderer_->stats().draw_calls, distinct.size());
 }

@@ -156,8 +156,10 @@ Status RenderPipeline::render(const Frame& frame) {
     uint64_t signature = 0;
     if (camera.skip_unchanged && camera.target) {
       signature = pass_signature(camera, frame, sorted);
-      auto found = std::find_if(kept_.begin(), kept_.end(), [&](const KeptPass& k) { return k.target == camera.target; });
-      if (found != kept_.end() && found->signature == signature && found->binds == device_.target_binds(camera.target)) {
+      auto found =
+          std::find_if(kept_.begin(), kept_.end(), [&](const KeptPass& k) { return k.target == camera.target; });
+      if (found != kept_.end() && found->signature == signature &&
+          found->binds == device_.target_binds(camera.target)) {
         ++stats_.kept;
         continue;
       }

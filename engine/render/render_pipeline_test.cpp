@@ -269,7 +269,8 @@ TEST_P(PipelineTest, AnUnchangedPassIsLeftOutAndAnyChangeDrawsItAgain) {
 // by one camera alone reaches that camera, and the other keeps drawing what it sees.
 TEST_P(PipelineTest, EachCameraDrawsItsOwnItemsWhicheverChanged) {
   const RenderTargetHandle a = make_target(2, 1), b = make_target(2, 1);
-  CameraView cameras[2] = {pixel_camera(a, 2, 1, ClearFlags::SOLID_COLOR), pixel_camera(b, 2, 1, ClearFlags::SOLID_COLOR)};
+  CameraView cameras[2] = {pixel_camera(a, 2, 1, ClearFlags::SOLID_COLOR),
+                           pixel_camera(b, 2, 1, ClearFlags::SOLID_COLOR)};
   cameras[0].visibility = kDefaultLayer;
   cameras[1].visibility = kUiLayer;
   cameras[1].priority = 1;
