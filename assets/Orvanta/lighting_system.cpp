@@ -64,8 +64,11 @@ struct ReceiverWriteState {
   std::size_t cells = 0;           // the pieces given to the renderer
   // The world bounds of each piece; they hold while world, rect and piece size do.
   std::vector<WorldBounds> piece_bounds;
-  // The pieces' distinct instances, in the order of their first cells.
+  // The pieces' distinct instances, in the order of their first cells; which of them each cell
+  // draws with, and the lights of each as bits over `lights`.
   std::vector<std::shared_ptr<render::MaterialInstance>> piece_pool;
+  std::vector<std::uint16_t> piece_of_cell;
+  std::vector<std::uint32_t> piece_masks;
   // What the k-th of them was last written from.
   struct PieceWrite {
     std::vector<LightInput> lights;
@@ -284,6 +287,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   now.piece_bounds.clear();
   now.piece_writes.clear();
   now.piece_pool.clear();
+  now.piece_of_cell.clear();
+  now.piece_masks.clear();
   if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
     cells.clear();
     if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
@@ -299,8 +304,9 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         pool.push_back(instance);
   }
   const std::size_t cell_count = pieces.columns() * pieces.rows();
-  cells.assign(cell_count, nullptr);
-  if (previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count) {
+  const bool same_place = previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count &&
+                          previous->piece_of_cell.size() == cell_count;
+  if (same_place) {
     now.piece_bounds = std::move(previous->piece_bounds);
   } else {
     const glm::mat4& world = renderer.node().world_matrix();
@@ -320,14 +326,31 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   const std::size_t count = std::min<std::size_t>(chosen.size(), 32);
   std::array<float, 32> reach{};
   for (std::size_t j = 0; j < count; ++j) reach[j] = light_reach(lights[chosen[j]]);
-  std::vector<std::uint32_t> masks;  // of the distinct lists, in the order of their first cells
+  // The bits to find again: all of them, or, in place and with the same lights chosen, those of
+  // the lights that moved or changed reach.
+  std::uint32_t moved = count == 32 ? ~0u : (1u << count) - 1;
+  if (same_place && previous->lights.size() == count) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const LightInput& was = previous->lights[j];
+      const LightInput& is = lights[chosen[j]];
+      if (was.key != is.key) {
+        moved = count == 32 ? ~0u : (1u << count) - 1;
+        break;
+      }
+      if (was.position == is.position && light_reach(was) == reach[j]) moved &= ~(1u << j);
+    }
+  }
+  std::vector<std::uint32_t>& masks = now.piece_masks;  // of the distinct lists, in first-cell order
   std::vector<std::uint32_t> subset;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
   for (std::size_t cell = 0; cell < cell_count; ++cell) {
     const WorldBounds& bounds = now.piece_bounds[cell];
     std::uint32_t mask = 0;
+    if (same_place && moved != (count == 32 ? ~0u : (1u << count) - 1))
+      mask = previous->piece_masks[previous->piece_of_cell[cell]] & ~moved;
     for (std::size_t j = 0; j < count; ++j) {
+      if (!(moved & (1u << j))) continue;
       // light_reaches() with the reach found once: the distance from the light to the bounds.
       const glm::vec2 at = lights[chosen[j]].position;
       const float dx = std::max({bounds.min.x - at.x, 0.0f, at.x - bounds.max.x});
@@ -372,8 +395,15 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         if (Status s = set_light_kind_macros(instance, lights, subset); !s.ok()) return s;
       }
     }
-    cells[cell] = now.piece_pool[k];
+    now.piece_of_cell.push_back(static_cast<std::uint16_t>(k));
   }
+  // The cells keep their instances when each draws with the same one as before.
+  const bool same_cells = same_place && now.piece_of_cell == previous->piece_of_cell &&
+                          now.piece_pool.size() <= pool.size() && cells.size() == cell_count &&
+                          renderer.material_pieces().cells.size() == cell_count;
+  if (same_cells) return {};
+  cells.resize(cell_count);
+  for (std::size_t cell = 0; cell < cell_count; ++cell) cells[cell] = now.piece_pool[now.piece_of_cell[cell]];
   pieces.cells = cells;
   renderer.set_material_pieces(std::move(pieces));
   return {};
