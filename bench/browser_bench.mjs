@@ -69,7 +69,7 @@ try {
   console.log(`${''.padEnd(34)} ${'WebAssembly'.padStart(13)} ${'native'.padStart(13)}`);
   row('start-up to first scene frame', startups[Math.floor(RUNS / 2)], undefined);
   row('scene load', wasm.sceneLoadMs, nativeMs('BM_SceneLoad'));
-  row('one frame of the first content', wasm.frameMs, nativeMs('BM_FirstAreaFrame'));
+  row('one frame of the first content', wasm.frameMs, nativeMs('BM_FirstAreaFrame/0'));
   // The lighting update is pure CPU work on both sides: the ratio compares the compilers. The
   // whole lighting frame adds the shadow meshes (CPU) and their uploads (a buffer copy each).
   const ratio = (web, nat) => (web > 0 && nat ? `   ${(web / nat).toFixed(2)}× native` : '');

@@ -64,6 +64,8 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   auto centre = orvanta::app::area_centre(e->scene(), 0);
   if (!centre) return state.SkipWithError(centre.message().c_str());
   if (auto s = orvanta::app::move_game_camera(e->scene(), *centre); !s) return state.SkipWithError(s.message().c_str());
+  // Argument 1: the shadow map drawn in every frame, as it was before it was drawn on change only.
+  if (auto* system = orvanta::app::find_lighting_system(*e->scene())) system->set_shadow_map_every_frame(state.range(0));
   // The first frame starts the components and rasterises the labels; the steady frame follows.
   if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
   e->finish_gpu();
@@ -73,7 +75,7 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   }
   e->director().end_scene();
 }
-BENCHMARK(BM_FirstAreaFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstAreaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
 // receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the

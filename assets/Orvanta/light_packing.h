@@ -143,6 +143,8 @@ struct LightInput {
   std::array<glm::vec2, kMaxPolygonVertices> vertices{};
   int vertex_count = 0;
   glm::vec2 vertex_mean{0, 0};
+
+  bool operator==(const LightInput&) const = default;
 };
 
 // What pack_lights() wrote.

@@ -36,6 +36,7 @@ void LightReceiver::on_disable() {
   }
   instance_.reset();
   piece_instances_.clear();
+  write_state_.reset();
 }
 
 void LightReceiver::register_class(engine::ClassRegistry& classes) {

@@ -31,6 +31,8 @@ namespace orvanta::lighting {
 
 inline constexpr const char* kLightReceiverClassId = "LightReceiver";
 
+struct ReceiverWriteState;  // lighting_system.cpp
+
 // useNormalMap: only with the global switch on, the receiver's flag on and a map set.
 constexpr bool use_normal_map(bool normal_map_switch, bool normal_map_on_off, bool has_normal_map) {
   return normal_map_switch && normal_map_on_off && has_normal_map;
@@ -57,8 +59,11 @@ class LightReceiver : public engine::Component {
   const std::shared_ptr<render::MaterialInstance>& instance() const { return instance_; }
   void set_instance(std::shared_ptr<render::MaterialInstance> instance) { instance_ = std::move(instance); }
   // The instances of the pieces a large receiver is drawn in (lighting_system.h), one per cell;
-  // empty while it is drawn whole.
+  // cells with the same lights share one. Empty while it is drawn whole.
   std::vector<std::shared_ptr<render::MaterialInstance>>& piece_instances() { return piece_instances_; }
+  // What the lighting system last wrote this receiver's instances from (its own record), so that
+  // a frame whose inputs are the same writes nothing; null until then, or to write them again.
+  std::shared_ptr<ReceiverWriteState>& write_state() { return write_state_; }
 
   static void register_class(engine::ClassRegistry& classes);
 
@@ -77,6 +82,7 @@ class LightReceiver : public engine::Component {
   bool texture_conflict_reported_ = false;
   std::shared_ptr<render::MaterialInstance> instance_;
   std::vector<std::shared_ptr<render::MaterialInstance>> piece_instances_;
+  std::shared_ptr<ReceiverWriteState> write_state_;
 };
 
 }  // namespace orvanta::lighting

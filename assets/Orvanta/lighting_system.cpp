@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <vector>
 
@@ -48,8 +49,54 @@ Status write_receiver_material(render::MaterialInstance& m, const LightUniformsB
   return {};
 }
 
-namespace {
+// What a receiver's instances were last written from. While a frame's inputs equal these, the
+// instances (its own and its pieces') already hold that frame's values: beyond choosing the
+// lights, nothing is packed or written.
+struct ReceiverWriteState {
+  std::uint64_t instance = 0;      // the id of the receiver's instance
+  std::vector<LightInput> lights;  // the chosen lights, in slot order
+  ParamsBlock params;              // all but what packing sets
+  ReceiverTextures textures;
+  glm::mat4 world{1.0f};
+  engine::Rect rect{0, 0, 0, 0};   // the content rect
+  float piece_size = 0;
+  int max_custom_polygons = 0;
+  std::size_t cells = 0;           // the pieces given to the renderer
+  // The world bounds of each piece; they hold while world, rect and piece size do.
+  std::vector<WorldBounds> piece_bounds;
+  // The pieces' distinct instances, in the order of their first cells; which of them each cell
+  // draws with, and the lights of each as bits over `lights`.
+  std::vector<std::shared_ptr<render::MaterialInstance>> piece_pool;
+  std::vector<std::uint16_t> piece_of_cell;
+  std::vector<std::uint32_t> piece_masks;
+  // What the k-th of them was last written from.
+  struct PieceWrite {
+    std::vector<LightInput> lights;
+    ParamsBlock params;
+    ReceiverTextures textures;
+    bool same(std::span<const LightInput> all, std::span<const std::uint32_t> subset, const ParamsBlock& p,
+              const ReceiverTextures& t) const {
+      if (lights.size() != subset.size() || std::memcmp(&params, &p, sizeof(ParamsBlock)) != 0 || !(textures == t))
+        return false;
+      for (std::size_t i = 0; i < subset.size(); ++i)
+        if (!(lights[i] == all[subset[i]])) return false;
+      return true;
+    }
+  };
+  std::vector<PieceWrite> piece_writes;
 
+  bool same_place(const ReceiverWriteState& o) const {
+    return world == o.world && rect == o.rect && piece_size == o.piece_size;
+  }
+
+  bool same_inputs(const ReceiverWriteState& o) const {
+    return instance == o.instance && lights == o.lights &&
+           std::memcmp(&params, &o.params, sizeof(ParamsBlock)) == 0 && textures == o.textures && world == o.world &&
+           rect == o.rect && piece_size == o.piece_size && max_custom_polygons == o.max_custom_polygons;
+  }
+};
+
+namespace {
 
 // What one frame's update finds in the scene, in tree order.
 struct SceneParts {
@@ -224,61 +271,107 @@ WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float
 }
 
 // Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
+// Pieces that hold the same lights share one instance, so that the render pipeline draws them as
+// one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update,
+// and an instance whose lights and values are those it was last written from (`previous`, whose
+// records it takes over) is not packed or written again: a moving light costs only the pieces it
+// reaches or reached.
 Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
                      std::span<const std::uint32_t> chosen, const ParamsBlock& params,
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
-                     const LightingSettings& settings) {
+                     const LightingSettings& settings, ReceiverWriteState* previous, ReceiverWriteState& now) {
   engine::MaterialPieces pieces;
   engine::Rect rect{0, 0, 0, 0};
   piece_cuts(renderer, settings.piece_size, pieces, rect);
-  auto& instances = receiver.piece_instances();
+  auto& cells = receiver.piece_instances();
+  now.piece_bounds.clear();
+  now.piece_writes.clear();
+  now.piece_pool.clear();
+  now.piece_of_cell.clear();
+  now.piece_masks.clear();
   if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
-    instances.clear();
+    cells.clear();
     if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
     return {};
   }
-  const std::size_t cells = pieces.columns() * pieces.rows();
-  if (instances.size() != cells || &instances.front()->effect() != effect.get()) {
-    instances.clear();
-    for (std::size_t i = 0; i < cells; ++i) instances.push_back(std::make_shared<render::MaterialInstance>(effect));
+  // The last update's instances, each once, in cell order.
+  std::vector<std::shared_ptr<render::MaterialInstance>> pool;
+  if (previous) {
+    pool = std::move(previous->piece_pool);
+  } else {
+    for (const auto& instance : cells)
+      if (&instance->effect() == effect.get() && std::find(pool.begin(), pool.end(), instance) == pool.end())
+        pool.push_back(instance);
   }
-  const glm::mat4& world = renderer.node().world_matrix();
-  std::vector<std::uint32_t> subset;
-  // Neighbouring pieces mostly hold the same lights (none, as a rule): each distinct list is
-  // packed once.
-  struct Packed {
-    std::vector<std::uint32_t> subset;
-    LightUniformsBlock uniforms;
-    LightParametricBlock parametric;
-    ParamsBlock params;
-  };
-  std::vector<std::unique_ptr<Packed>> packed;
-  for (std::size_t row = 0; row < pieces.rows(); ++row) {
-    const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
-    const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
-    for (std::size_t col = 0; col < pieces.columns(); ++col) {
-      const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
-      const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
-      const WorldBounds bounds = piece_bounds(world, x0, y0, x1, y1);
-      subset.clear();
-      bool point_light = false;
-      for (std::uint32_t i : chosen)
-        if (light_reaches(lights[i], bounds)) {
-          subset.push_back(i);
-          point_light = point_light || decode_kind_code(lights[i].kind_code) == LightKind::Point;
-        }
-      auto found = std::find_if(packed.begin(), packed.end(), [&](const auto& p) { return p->subset == subset; });
-      if (found == packed.end()) {
-        auto p = std::make_unique<Packed>();
-        p->subset = subset;
-        p->params = params;
-        pack_lights(lights, subset, p->uniforms, p->parametric, p->params, settings.limits.max_custom_polygons);
-        found = packed.insert(packed.end(), std::move(p));
+  const std::size_t cell_count = pieces.columns() * pieces.rows();
+  const bool same_place = previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count &&
+                          previous->piece_of_cell.size() == cell_count;
+  if (same_place) {
+    now.piece_bounds = std::move(previous->piece_bounds);
+  } else {
+    const glm::mat4& world = renderer.node().world_matrix();
+    now.piece_bounds.clear();
+    for (std::size_t row = 0; row < pieces.rows(); ++row) {
+      const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
+      const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
+      for (std::size_t col = 0; col < pieces.columns(); ++col) {
+        const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
+        const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
+        now.piece_bounds.push_back(piece_bounds(world, x0, y0, x1, y1));
       }
-      const Packed& pack = **found;
-      ParamsBlock piece_params = pack.params;
-      ReceiverTextures piece_textures = textures;
+    }
+  }
+  // A piece's lights as bits over `chosen` (at most kMaxLights of them), in the same order.
+  static_assert(kMaxLights <= 32);
+  const std::size_t count = std::min<std::size_t>(chosen.size(), 32);
+  std::array<float, 32> reach{};
+  for (std::size_t j = 0; j < count; ++j) reach[j] = light_reach(lights[chosen[j]]);
+  // The bits to find again: all of them, or, in place and with the same lights chosen, those of
+  // the lights that moved or changed reach.
+  std::uint32_t moved = count == 32 ? ~0u : (1u << count) - 1;
+  if (same_place && previous->lights.size() == count) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const LightInput& was = previous->lights[j];
+      const LightInput& is = lights[chosen[j]];
+      if (was.key != is.key) {
+        moved = count == 32 ? ~0u : (1u << count) - 1;
+        break;
+      }
+      if (was.position == is.position && light_reach(was) == reach[j]) moved &= ~(1u << j);
+    }
+  }
+  std::vector<std::uint32_t>& masks = now.piece_masks;  // of the distinct lists, in first-cell order
+  std::vector<std::uint32_t> subset;
+  LightUniformsBlock uniforms;
+  LightParametricBlock parametric;
+  for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    const WorldBounds& bounds = now.piece_bounds[cell];
+    std::uint32_t mask = 0;
+    if (same_place && moved != (count == 32 ? ~0u : (1u << count) - 1))
+      mask = previous->piece_masks[previous->piece_of_cell[cell]] & ~moved;
+    for (std::size_t j = 0; j < count; ++j) {
+      if (!(moved & (1u << j))) continue;
+      // light_reaches() with the reach found once: the distance from the light to the bounds.
+      const glm::vec2 at = lights[chosen[j]].position;
+      const float dx = std::max({bounds.min.x - at.x, 0.0f, at.x - bounds.max.x});
+      const float dy = std::max({bounds.min.y - at.y, 0.0f, at.y - bounds.max.y});
+      if (dx < reach[j] && dy < reach[j] && std::hypot(dx, dy) < reach[j]) mask |= 1u << j;
+    }
+    const std::size_t k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
+    if (k == masks.size()) {
+      masks.push_back(mask);
+      subset.clear();
+      for (std::size_t j = 0; j < count; ++j)
+        if (mask & (1u << j)) subset.push_back(chosen[j]);
+      now.piece_pool.push_back(k < pool.size() ? std::move(pool[k])
+                                               : std::make_shared<render::MaterialInstance>(effect));
+      render::MaterialInstance& instance = *now.piece_pool.back();
       // The shadow texel gates point lights only, and the normal only shades lights.
+      const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
+        return decode_kind_code(lights[i].kind_code) == LightKind::Point;
+      });
+      ParamsBlock piece_params = params;
+      ReceiverTextures piece_textures = textures;
       if (!point_light) {
         piece_params.shadowOnOff = 0.0f;
         piece_textures.shadow_map = {};
@@ -287,15 +380,31 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         piece_params.useNormalMap = 0.0f;
         piece_textures.normal_map = {};
       }
-      const std::size_t cell = row * pieces.columns() + col;
-      if (Status s = write_receiver_material(*instances[cell], pack.uniforms, pack.parametric, piece_params,
-                                             piece_textures);
-          !s.ok())
-        return s;
-      if (Status s = set_light_kind_macros(*instances[cell], lights, subset); !s.ok()) return s;
+      ReceiverWriteState::PieceWrite* last =
+          previous && k < pool.size() && k < previous->piece_writes.size() ? &previous->piece_writes[k] : nullptr;
+      if (last && last->same(lights, subset, piece_params, piece_textures)) {
+        now.piece_writes.push_back(std::move(*last));
+      } else {
+        ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
+        for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
+        write.params = piece_params;
+        write.textures = piece_textures;
+        pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
+        if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
+          return s;
+        if (Status s = set_light_kind_macros(instance, lights, subset); !s.ok()) return s;
+      }
     }
+    now.piece_of_cell.push_back(static_cast<std::uint16_t>(k));
   }
-  pieces.cells = instances;
+  // The cells keep their instances when each draws with the same one as before.
+  const bool same_cells = same_place && now.piece_of_cell == previous->piece_of_cell &&
+                          now.piece_pool.size() <= pool.size() && cells.size() == cell_count &&
+                          renderer.material_pieces().cells.size() == cell_count;
+  if (same_cells) return {};
+  cells.resize(cell_count);
+  for (std::size_t cell = 0; cell < cell_count; ++cell) cells[cell] = now.piece_pool[now.piece_of_cell[cell]];
+  pieces.cells = cells;
   renderer.set_material_pieces(std::move(pieces));
   return {};
 }
@@ -311,20 +420,21 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
   std::vector<std::uint32_t> chosen;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
+  ReceiverWriteState now;
   for (LightReceiver* receiver : receivers) {
     auto* renderer = receiver->node().get_component<engine::Renderer2D>();
     if (!renderer) continue;
     if (!receiver->instance() || &receiver->instance()->effect() != effect.get())
       receiver->set_instance(std::make_shared<render::MaterialInstance>(effect));
-    if (renderer->material_instance() != receiver->instance().get())
-      renderer->set_material_instance(receiver->instance());
+    const bool attached = renderer->material_instance() == receiver->instance().get();
+    if (!attached) renderer->set_material_instance(receiver->instance());
 
     receiver->chooser().choose(lights, {receiver->receive_layer(), world_bounds(receiver->node())}, settings.limits,
                                chosen);
     const render::TextureHandle sprite_texture =
         keep_one_sprite_texture(lights, snapshots.sprite_textures, chosen, *receiver);
-    ParamsBlock params;
-    pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
+    ParamsBlock& params = now.params;
+    params = {};
     const engine::Color a = settings.ambient_color;
     params.ambientColor = {a.r / 255.0f, a.g / 255.0f, a.b / 255.0f, a.a / 255.0f};
     params.ambientIntensity = settings.ambient_intensity;
@@ -339,10 +449,35 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     params.useNormalMap = use_map ? 1.0f : 0.0f;
     const ReceiverTextures textures{use_map ? map : render::TextureHandle{}, sprite_texture,
                                     shadow.on ? shadow.map : render::TextureHandle{}};
+    auto* layer = dynamic_cast<engine::TiledLayer*>(renderer);
+    now.instance = receiver->instance()->id();
+    now.lights.clear();
+    for (std::uint32_t i : chosen) now.lights.push_back(lights[i]);
+    now.textures = textures;
+    now.world = receiver->node().world_matrix();
+    const auto* content = receiver->node().get_component<engine::UITransform>();
+    now.rect = content ? content->local_rect() : engine::Rect{0, 0, 0, 0};
+    now.piece_size = settings.piece_size;
+    now.max_custom_polygons = settings.limits.max_custom_polygons;
+    // A tile layer is written every frame: its other tilesets' instances are the layer's own.
+    std::shared_ptr<ReceiverWriteState>& state = receiver->write_state();
+    if (!layer && attached && state && state->same_inputs(now) &&
+        renderer->material_pieces().cells.size() == state->cells)
+      continue;
+    // Until this frame's values are all written, nothing is known to be; the pieces compare with
+    // what the instances they keep were written from.
+    const std::shared_ptr<ReceiverWriteState> previous =
+        attached && state && state->instance == now.instance && state->max_custom_polygons == now.max_custom_polygons
+            ? std::move(state)
+            : nullptr;
+    state.reset();
+
+    pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
     if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
-    if (s.ok()) s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings);
-    if (auto* layer = dynamic_cast<engine::TiledLayer*>(renderer); layer && s.ok()) {
+    if (s.ok())
+      s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings, previous.get(), now);
+    if (layer && s.ok()) {
       // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
       s = shade_other_tilesets_flat(*layer, *receiver, use_map, effect, [&](render::MaterialInstance& flat) {
         ParamsBlock flat_params = params;
@@ -354,6 +489,13 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     }
     if (!s.ok() && first.ok())
       first = Error{s.code(), receiver->node().path() + ": LightReceiver: " + s.message()};
+    if (s.ok() && !layer) {
+      // What packing set follows from the lights: it is left out of the comparison.
+      params.lightCount = params.customPolygonCount = 0;
+      now.cells = renderer->material_pieces().cells.size();
+      state = std::make_shared<ReceiverWriteState>(std::move(now));
+      now = {};
+    }
   }
   return first;
 }
@@ -450,6 +592,9 @@ Status LightingSystem::prepare_render(render::Device& device) {
     const auto [width, height] = device.target_size(game ? game->target() : render::RenderTargetHandle{});
     note(map->prepare_map(device, width, height));
     if (map->map_target()) camera->set_target(map->map_target());
+    // The map is drawn again only when what the shadow camera would draw differs from what the
+    // map holds (render_pipeline.h): still lights and obstacles cost no pass.
+    camera->set_skip_unchanged(!shadow_map_every_frame_);
     map->clear_meshes();
     if (shadows && map->map_target() && camera->has_node()) {
       const render::FrameProfile::Scope measured_meshes(render::CpuPart::ShadowMeshes);

@@ -5,7 +5,8 @@
 //      the shadow ids 0, 1, 2 ... (the first 32);
 //   2. shadows: the shadow camera (dynamicShadowMapCamera) is moved over the game camera's view
 //      by its ShadowCameraLink and given the ShadowMapRenderer's map as its target (always, so
-//      that it never draws into the window); while shadows are on, every point light with an id
+//      that it never draws into the window), and it draws only in frames where the map would
+//      change (camera.h, skip_unchanged); while shadows are on, every point light with an id
 //      gets its shadow mesh from the LightObstacle outlines, and the receivers get the map, its
 //      mapping, shadowOnOff 1;
 //   3. for every enabled LightReceiver whose node has a Renderer2D: give the renderer its own
@@ -82,6 +83,7 @@ struct ReceiverTextures {
   render::TextureHandle normal_map;    // normalMap, when useNormalMap is 1
   render::TextureHandle sprite_light;  // spriteLightTexture
   render::TextureHandle shadow_map;    // shadowMap, while shadows are on
+  bool operator==(const ReceiverTextures&) const = default;
 };
 
 // Writes packed light blocks, PARAMS and the textures into a receiver-effect instance by member
@@ -127,6 +129,9 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   void set_selection_limits(SelectionLimits limits) { settings_.limits = limits; }
   // The side of the pieces large sprite receivers are drawn in; 0 draws them whole.
   void set_piece_size(float size) { settings_.piece_size = size; }
+  // Draws the shadow map in every frame, not only in those where what it shows has changed
+  // (tests and benchmarks compare the two).
+  void set_shadow_map_every_frame(bool on) { shadow_map_every_frame_ = on; }
   // The switches, ambient term and limits as update_receivers() takes them.
   const LightingSettings& settings() const { return settings_; }
 
@@ -151,6 +156,7 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   engine::AssetRef light_receiver_effect_;
 
   LightingSettings settings_;
+  bool shadow_map_every_frame_ = false;
   std::shared_ptr<const render::Effect> effect_;
   Status last_status_;
   // The receiver effect (or the damaged asset) last checked against a device, and why it cannot be

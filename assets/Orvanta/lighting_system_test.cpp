@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "assets/Orvanta/light_obstacle.h"
@@ -277,6 +278,80 @@ TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
   EXPECT_EQ(macros(5), std::pair(true, true));
   EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
   EXPECT_EQ(macros(28), std::pair(true, false));
+
+  // Pieces that hold the same lights share one instance, and the cells of one instance are drawn
+  // with one draw call.
+  EXPECT_EQ(instances[4], instances[5]) << "bottom-row pieces that no light reaches";
+  EXPECT_NE(instances[0], instances[5]);
+  std::vector<const render::MaterialInstance*> distinct;
+  for (const auto& instance : instances)
+    if (std::find(distinct.begin(), distinct.end(), instance.get()) == distinct.end())
+      distinct.push_back(instance.get());
+  EXPECT_LT(distinct.size(), 36u);
+  EXPECT_EQ(renderer_->stats().draw_calls, distinct.size());
+}
+
+// A receiver whose inputs are those of the last frame is not written again (its instances keep
+// their versions, so nothing is uploaded); after each change of what feeds it, the picture is the
+// one that writing it afresh gives.
+TEST_P(LightingSystemGpuTest, AnUnchangedReceiverIsNotWrittenAgainAndEveryChangeIs) {
+  build(1);
+  system_->set_piece_size(16);
+  engine::Node& root = receiver_->node().scene()->root();
+  engine::Node& light_node = *root.find_child("light");
+  LightSource& light = *light_node.get_component<LightSource>();
+  engine::Node& receiver_node = receiver_->node();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool shows = true;  // the picture changes
+  };
+  const Change changes[] = {
+      {"the light moves", [&] { light_node.set_position({20, 24, 0}); }},
+      {"the light's colour", [&] { light.set_color({255, 80, 40, 255}); }},
+      {"the light's reach", [&] { light.set_outer_radius(28); }},
+      {"the light's layers", [&] { light.set_light_to_layers(2); }},
+      {"the light's layers back", [&] { light.set_light_to_layers(1); }},
+      {"the receiver's layer", [&] { receiver_->set_receive_layer(2); }},
+      {"the receiver's layer back", [&] { receiver_->set_receive_layer(1); }},
+      {"the receiver moves", [&] { receiver_node.set_position({kSize / 2.0f + 6, kSize / 2.0f - 3, 0}); }},
+      {"the receiver's size",
+       [&] { receiver_node.get_component<engine::UITransform>()->set_content_size({kSize - 8, kSize}); }},
+      {"the ambient colour", [&] { system_->set_ambient_color({90, 160, 255, 255}); }},
+      {"ambient light off", [&] { system_->set_ambient_on(false); }},
+      {"lighting off", [&] { system_->set_lighting_on(false); }},
+      {"lighting on", [&] { system_->set_lighting_on(true); }},
+      // Pieces change no pixel.
+      {"drawn whole", [&] { system_->set_piece_size(0); }, false},
+      {"in pieces again", [&] { system_->set_piece_size(12); }, false},
+  };
+  const auto frame = [&] {
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    auto pixels = device().read_pixels(target_, {0, 0, kSize, kSize});
+    EXPECT_TRUE(pixels.ok()) << pixels.message();
+    return pixels ? pixels->data : std::vector<std::uint8_t>{};
+  };
+  const auto versions = [&] {
+    std::vector<std::uint64_t> v{receiver_->instance()->version()};
+    for (const auto& piece : receiver_->piece_instances()) v.push_back(piece->version());
+    return v;
+  };
+  (void)frame();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint64_t> before = versions();
+    const std::vector<std::uint8_t> still = frame();
+    EXPECT_EQ(versions(), before) << "a frame without a change writes nothing";
+    c.apply();
+    const std::vector<std::uint8_t> changed = frame();
+    if (c.shows) {
+      EXPECT_NE(changed, still) << "the change shows";
+    }
+    receiver_->write_state().reset();  // forgets what it was written from: written afresh
+    EXPECT_EQ(frame(), changed);
+  }
+  EXPECT_EQ(receiver_->piece_instances().size(), 30u) << "5 × 6 pieces of 12 over 56 × 64";
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

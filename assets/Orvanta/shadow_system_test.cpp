@@ -6,6 +6,7 @@
 
 #include <array>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,6 +234,80 @@ TEST_P(ShadowSystemTest, PointLightsBeyondTheThirtySecondGiveNoLightWhileShadows
   ASSERT_EQ(console.size(), 1u);
   EXPECT_EQ(console[0], "LightingSystem: 33 point lights, but the shadow map holds 32: the lights after the 32nd give no "
                         "light while shadows are on");
+}
+
+// The shadow map is drawn only in frames where what it shows changed; otherwise it keeps the last
+// frame's, and the game view is exactly what it is with the map drawn in every frame.
+TEST_P(ShadowSystemTest, TheShadowMapIsDrawnOnlyWhenWhatItShowsChanged) {
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool redraws;
+  };
+  const auto light = [this]() -> LightSource& { return *light_->get_component<LightSource>(); };
+  const auto obstacle = [this]() -> LightObstacle& { return *obstacle_->get_component<LightObstacle>(); };
+  const auto game = [this]() -> engine::Camera& { return *game_->get_component<engine::Camera>(); };
+  const Change changes[] = {
+      {"nothing", [] {}, false},
+      {"the light moves", [&] { light_->set_position({30, 28, 0}); }, true},
+      {"the light's reach", [&] { light().set_outer_radius(45); }, true},
+      {"the light is turned off", [&] { light().set_enabled(false); }, true},
+      {"the light is turned on", [&] { light().set_enabled(true); }, true},
+      // The layers choose the receivers it lights, not the shadows it casts.
+      {"the light's layers", [&] { light().set_light_to_layers(2); }, false},
+      {"the light's layers back", [&] { light().set_light_to_layers(1); }, false},
+      {"the obstacle moves", [&] { obstacle_->set_position({60, 36, 0}); }, true},
+      {"the obstacle's shape",
+       [&] { obstacle_->get_component<PolygonCollider2D>()->set_points({{-6, -3}, {6, -3}, {0, 5}}); }, true},
+      {"the obstacle is disabled", [&] { obstacle().set_enabled(false); }, true},
+      {"the obstacle is enabled", [&] { obstacle().set_enabled(true); }, true},
+      {"the game camera moves", [&] { game_->set_position({kWidth / 2.0f + 8, kHeight / 2.0f, 0}); }, true},
+      {"the game camera's view height", [&] { game().set_ortho_height(kHeight / 2.0f - 4); }, true},
+      {"the game view's size: a new map",
+       [&] {
+         target_ = make_target(kWidth - 32, kHeight);
+         game().set_target(target_);
+       },
+       true},
+      {"shadows off", [&] { system_->set_enable_shadow(false); }, true},
+      {"shadows on", [&] { system_->set_enable_shadow(true); }, true},
+  };
+  const auto picture = [this] {
+    const auto [w, h] = device().target_size(target_);
+    auto p = device().read_pixels(target_, {0, 0, w, h});
+    EXPECT_TRUE(p.ok()) << p.message();
+    return p ? p->data : std::vector<std::uint8_t>{};
+  };
+  const auto frame = [this] {
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+  };
+  // Every change once with the map drawn in every frame, then once drawn on change only.
+  std::vector<std::vector<std::uint8_t>> every_frame;
+  for (const bool on_change : {false, true}) {
+    target_ = make_target(kWidth, kHeight);
+    build();
+    system_->set_shadow_map_every_frame(!on_change);
+    frame();
+    EXPECT_EQ(renderer_->stats().cameras, 2u) << "the first frame draws the map";
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+      SCOPED_TRACE(changes[i].what);
+      changes[i].apply();
+      frame();
+      if (!on_change) {
+        EXPECT_EQ(renderer_->stats().cameras, 2u);
+        every_frame.push_back(picture());
+        continue;
+      }
+      EXPECT_EQ(renderer_->stats().cameras, changes[i].redraws ? 2u : 1u) << "the map is drawn again";
+      EXPECT_EQ(renderer_->stats().kept, changes[i].redraws ? 0u : 1u);
+      EXPECT_TRUE(picture() == every_frame[i]) << "the game view differs from the one with the map drawn every frame";
+      frame();
+      EXPECT_EQ(renderer_->stats().cameras, 1u) << "a still frame after the change keeps the map";
+      EXPECT_TRUE(picture() == every_frame[i]);
+    }
+  }
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(ShadowSystemTest);

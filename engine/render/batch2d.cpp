@@ -1,8 +1,15 @@
 #include "engine/render/batch2d.h"
 
+#include <atomic>
 #include <cstring>
 
+#include <glm/common.hpp>
+
 namespace orvanta::render {
+
+namespace {
+std::atomic<uint64_t> g_next_mesh_content{1};
+}  // namespace
 
 VertexLayout vertex_layout(VertexFormat2D format) {
   VertexLayout l;
@@ -78,6 +85,8 @@ Status DrawList2D::add_quad(const DrawItem2D& item, const Quad& q) {
   return add(item, std::span<const Vertex2D>(v), kIndices);
 }
 
+PositionMesh::PositionMesh(Device& device) : device_(&device), content_serial_(g_next_mesh_content++) {}
+
 PositionMesh::~PositionMesh() {
   device_->destroy(vertices_);
   device_->destroy(indices_);
@@ -94,6 +103,12 @@ Status PositionMesh::update(std::span<const glm::vec3> positions, std::span<cons
   }
   vertex_count_ = static_cast<uint32_t>(positions.size());
   index_count_ = static_cast<uint32_t>(indices.size());
+  content_serial_ = g_next_mesh_content++;
+  min_ = max_ = positions.empty() ? glm::vec3(0) : positions.front();
+  for (const glm::vec3& p : positions) {
+    min_ = glm::min(min_, p);
+    max_ = glm::max(max_, p);
+  }
   auto upload = [&](BufferHandle& buffer, BufferKind kind, std::span<const std::byte> bytes) -> Status {
     if (bytes.empty()) return {};
     if (!buffer) {

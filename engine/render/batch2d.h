@@ -131,7 +131,7 @@ class DrawList2D {
 // buffers on the Device it was made with, which must outlive it.
 class PositionMesh {
  public:
-  explicit PositionMesh(Device& device) : device_(&device) {}
+  explicit PositionMesh(Device& device);
   ~PositionMesh();
   PositionMesh(const PositionMesh&) = delete;
   PositionMesh& operator=(const PositionMesh&) = delete;
@@ -143,11 +143,18 @@ class PositionMesh {
   BufferHandle index_buffer() const { return indices_; }  // null when not indexed
   uint32_t vertex_count() const { return vertex_count_; }
   uint32_t index_count() const { return index_count_; }
+  // Names what the buffers hold: unique among the meshes of this process, new at every update().
+  uint64_t content_serial() const { return content_serial_; }
+  // The box around every position (both corners 0 while empty).
+  const glm::vec3& bounds_min() const { return min_; }
+  const glm::vec3& bounds_max() const { return max_; }
 
  private:
   Device* device_;
   BufferHandle vertices_, indices_;
   uint32_t vertex_count_ = 0, index_count_ = 0;
+  uint64_t content_serial_;
+  glm::vec3 min_{0, 0, 0}, max_{0, 0, 0};
 };
 
 struct MeshRenderObject {

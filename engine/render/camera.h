@@ -45,6 +45,11 @@ struct CameraView {
   int clear_stencil = 0;
   RenderTargetHandle target;  // null: the window
   Viewport viewport;
+  // A camera on a render texture whose pass would draw exactly what that target holds from its
+  // own last pass (the same view, target size, meshes, materials and items, and nothing drawn
+  // there since) is left out, and the target keeps its contents. Textures count by handle: a
+  // texture whose pixels change under the same handle is not noticed. The window always draws.
+  bool skip_unchanged = false;
 
   // World → view: the inverse of the camera's translation and rotation.
   glm::mat4 view_matrix() const;

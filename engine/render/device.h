@@ -231,6 +231,9 @@ class Device {
   TextureHandle render_texture_color(RenderTargetHandle target) const;
   // Pixel size of a render texture, or of the window for the null handle.
   std::array<int, 2> target_size(RenderTargetHandle target) const;
+  // How often a render texture has been bound for drawing (0 for the window or an invalid
+  // handle): a count unchanged since a pass drew into it means nothing has drawn there since.
+  uint64_t target_binds(RenderTargetHandle target) const;
   // On the web: the canvas's drawing-buffer size, kept up to date by the platform layer.
   void set_window_size(int width, int height);
   // Headless: makes a render texture stand in for the window (null handle: the real one again).

@@ -81,6 +81,7 @@ struct TargetRec {
   TextureHandle color;
   int width = 0, height = 0;
   TextureFormat format = TextureFormat::RGBA8;
+  uint64_t binds = 0;  // times bound for drawing
 };
 
 struct BufferRec {
@@ -525,6 +526,11 @@ TextureHandle Device::render_texture_color(RenderTargetHandle target) const {
   return t ? t->color : TextureHandle{};
 }
 
+uint64_t Device::target_binds(RenderTargetHandle target) const {
+  const TargetRec* t = target ? impl_->targets.get(target.id) : nullptr;
+  return t ? t->binds : 0;
+}
+
 std::array<int, 2> Device::target_size(RenderTargetHandle target) const {
   if (!target) {
     if (const TargetRec* w = impl_->targets.get(impl_->window_target.id)) return {w->width, w->height};
@@ -737,7 +743,10 @@ void Device::set_sampler_unit(ProgramHandle program, int location, int unit) {
 void Device::bind_target(RenderTargetHandle target, const PixelRect& viewport) {
   GLuint fbo = 0;
   RenderTargetHandle resolved = target ? target : impl_->window_target;
-  if (const TargetRec* t = impl_->targets.get(resolved.id)) fbo = t->fbo;
+  if (TargetRec* t = impl_->targets.get(resolved.id)) {
+    fbo = t->fbo;
+    ++t->binds;
+  }
   impl_->bind_fbo(fbo);
   glViewport(viewport.x, viewport.y, viewport.width, viewport.height);
 }

@@ -200,18 +200,20 @@ Status MaterialBase::set_texture(std::string_view name, TextureHandle texture) {
 }
 
 Status MaterialBase::set_macro(std::string_view name, bool on) {
-  bool found = false;
+  bool found = false, changed = false;
   for (int p = 0; p < pass_count(); ++p) {
     const std::vector<MacroDesc>& macros = effect_->pass(technique_, p).macros;
     for (size_t i = 0; i < macros.size(); ++i) {
       if (macros[i].name != name) continue;
       MacroMask& mask = passes_[static_cast<size_t>(p)].macros;
-      mask = on ? (mask | (MacroMask{1} << i)) : (mask & ~(MacroMask{1} << i));
+      const MacroMask next = on ? (mask | (MacroMask{1} << i)) : (mask & ~(MacroMask{1} << i));
+      changed = changed || next != mask;
+      mask = next;
       found = true;
     }
   }
   if (!found) return Error{ErrorCode::UnknownName, "unknown macro " + quoted(name) + " in effect " + quoted(effect_->name())};
-  ++version_;
+  if (changed) ++version_;
   return {};
 }
 

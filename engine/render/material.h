@@ -39,6 +39,8 @@ class MaterialBase {
   const std::shared_ptr<const Effect>& effect_ptr() const { return effect_; }
   int technique() const { return technique_; }
   int pass_count() const { return static_cast<int>(passes_.size()); }
+  // Grows with every change of a value, texture or macro (pass state excepted).
+  uint64_t version() const { return version_; }
 
   // Set a uniform or block member by name ("name" or "name[i]").
   Status set_float(std::string_view name, float value);

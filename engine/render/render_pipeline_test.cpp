@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <optional>
@@ -180,6 +181,120 @@ TEST_P(PipelineTest, ShadowMeshesReachOnlyTheShadowMapAndTheInterfaceStaysOnTop)
   ASSERT_TRUE(pipeline_->render({cameras, &list, {}}).ok());
   EXPECT_EQ(pixel(shadow_map, 2, 2), (Px{0, 0, 0, 255}));
   device().set_window_render_texture({});
+}
+
+// A camera that skips unchanged passes leaves its target alone while nothing its pass shows has
+// changed, and draws again after any change, or after anything else drew into its target. After
+// every step its target holds what a camera that always draws gives.
+TEST_P(PipelineTest, AnUnchangedPassIsLeftOutAndAnyChangeDrawsItAgain) {
+  RenderTargetHandle map = make_target(4, 4);
+  const RenderTargetHandle reference = make_target(4, 4);
+  meshes_.push_back(std::make_unique<PositionMesh>(device()));
+  PositionMesh& mesh = *meshes_.back();
+  const std::vector<glm::vec3> left = {{0, 0, 0}, {2, 0, 0}, {2, 4, 0}, {0, 0, 0}, {2, 4, 0}, {0, 4, 0}};
+  const std::vector<glm::vec3> right = {{2, 0, 0}, {4, 0, 0}, {4, 4, 0}, {2, 0, 0}, {4, 4, 0}, {2, 4, 0}};
+  ASSERT_TRUE(mesh.update(left).ok());
+  MaterialInstance* tinted = solid(kRed);
+  // A mesh beyond the view's right edge: it reaches no pixel, drawn or not.
+  meshes_.push_back(std::make_unique<PositionMesh>(device()));
+  PositionMesh& beyond = *meshes_.back();
+  const auto shifted = [](std::vector<glm::vec3> v, float dx) {
+    for (glm::vec3& p : v) p.x += dx;
+    return v;
+  };
+  ASSERT_TRUE(beyond.update(shifted(left, 5)).ok());
+  const std::vector<MeshRenderObject> meshes = {{&mesh, tinted, kShadowLayer, std::nullopt},
+                                                {&beyond, solid(kWhite), kShadowLayer, std::nullopt}};
+  DrawList2D list;
+  DrawItem2D item;
+  item.material = solid(kGreen);
+  item.layer = kShadowLayer;
+  ASSERT_TRUE(list.add_quad(item, quad(3, 3, 4, 4)).ok());
+  CameraView camera = pixel_camera(map, 4, 4, ClearFlags::SOLID_COLOR, color(kBlue));
+  camera.visibility = kShadowLayer;
+  camera.skip_unchanged = true;
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool redraws;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, false},
+      {"the mesh's triangles", [&] { ASSERT_TRUE(mesh.update(right).ok()); }, true},
+      {"a mesh beyond the view", [&] { ASSERT_TRUE(beyond.update(shifted(right, 6)).ok()); }, false},
+      {"a mesh comes into the view", [&] { ASSERT_TRUE(beyond.update(shifted(left, 1)).ok()); }, true},
+      {"and leaves it", [&] { ASSERT_TRUE(beyond.update(shifted(left, 7)).ok()); }, true},
+      {"a material value", [&] { ASSERT_TRUE(tinted->set_vec4("tint", color(kYellow)).ok()); }, true},
+      {"a material value set as it was", [&] { ASSERT_TRUE(tinted->set_vec4("tint", color(kYellow)).ok()); }, false},
+      {"a material's pass state", [&] { tinted->pass_state(0).write_mask = 0x9; }, true},
+      {"an item's vertices",
+       [&] {
+         list.clear();
+         ASSERT_TRUE(list.add_quad(item, quad(0, 3, 1, 4)).ok());
+       },
+       true},
+      {"the camera's place", [&] { camera.position.x += 1; }, true},
+      {"the clear colour", [&] { camera.clear_color = color(kWhite); }, true},
+      {"another camera drew into the target", [&] { fill(map, 4, 4, kMagenta); }, true},
+      {"a new target",
+       [&] {
+         map = make_target(4, 4);
+         camera.target = map;
+       },
+       true},
+      {"nothing again", [] {}, false},
+  };
+  const auto picture = [&](RenderTargetHandle target) {
+    auto p = device().read_pixels(target, {0, 0, 4, 4});
+    EXPECT_TRUE(p.ok()) << p.message();
+    return p ? p->data : std::vector<uint8_t>{};
+  };
+  ASSERT_TRUE(pipeline_->render({std::span<const CameraView>(&camera, 1), &list, meshes}).ok());
+  EXPECT_EQ(pipeline_->stats().cameras, 1u);
+  for (const Case& c : cases) {
+    c.change();
+    ASSERT_TRUE(pipeline_->render({std::span<const CameraView>(&camera, 1), &list, meshes}).ok()) << c.what;
+    EXPECT_EQ(pipeline_->stats().cameras, c.redraws ? 1u : 0u) << c.what;
+    EXPECT_EQ(pipeline_->stats().kept, c.redraws ? 0u : 1u) << c.what;
+    CameraView always = camera;
+    always.target = reference;
+    always.skip_unchanged = false;
+    ASSERT_TRUE(pipeline_->render({std::span<const CameraView>(&always, 1), &list, meshes}).ok()) << c.what;
+    EXPECT_EQ(picture(map), picture(reference)) << c.what;
+  }
+}
+
+// Each camera's items go into buffers of its own, uploaded only when they changed: a change seen
+// by one camera alone reaches that camera, and the other keeps drawing what it sees.
+TEST_P(PipelineTest, EachCameraDrawsItsOwnItemsWhicheverChanged) {
+  const RenderTargetHandle a = make_target(2, 1), b = make_target(2, 1);
+  CameraView cameras[2] = {pixel_camera(a, 2, 1, ClearFlags::SOLID_COLOR),
+                           pixel_camera(b, 2, 1, ClearFlags::SOLID_COLOR)};
+  cameras[0].visibility = kDefaultLayer;
+  cameras[1].visibility = kUiLayer;
+  cameras[1].priority = 1;
+  MaterialInstance* red = solid(kRed);
+  MaterialInstance* green = solid(kGreen);
+  struct Step {
+    float a_x, b_x;  // where each camera's one-pixel quad lies
+  };
+  for (const Step step : {Step{0, 0}, Step{0, 1}, Step{1, 1}, Step{1, 1}, Step{0, 0}}) {
+    DrawList2D list;
+    DrawItem2D item;
+    item.material = red;
+    item.layer = kDefaultLayer;
+    ASSERT_TRUE(list.add_quad(item, quad(step.a_x, 0, step.a_x + 1, 1)).ok());
+    item.material = green;
+    item.layer = kUiLayer;
+    ASSERT_TRUE(list.add_quad(item, quad(step.b_x, 0, step.b_x + 1, 1)).ok());
+    ASSERT_TRUE(pipeline_->render({cameras, &list, {}}).ok());
+    const int ax = static_cast<int>(step.a_x), bx = static_cast<int>(step.b_x);
+    EXPECT_EQ(pixel(a, ax, 0), kRed) << step.a_x << " " << step.b_x;
+    EXPECT_EQ(pixel(a, 1 - ax, 0), (Px{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(b, bx, 0), kGreen) << step.a_x << " " << step.b_x;
+    EXPECT_EQ(pixel(b, 1 - bx, 0), (Px{0, 0, 0, 255}));
+  }
 }
 
 TEST_P(PipelineTest, ItemsDrawBySortOrderThenSubmissionOrder) {

@@ -28,6 +28,7 @@ render::CameraView Camera::view(const ScreenFit* fit) const {
   v.clear_stencil = stencil_;
   v.target = target_;
   v.viewport = rect_;
+  v.skip_unchanged = skip_unchanged_;
   if (!target_ && fit && fit->window_size.x > 0 && fit->window_size.y > 0) {
     // The camera's rect lies inside the fit's viewport, which lies inside the window.
     const float wx = fit->viewport.x / fit->window_size.x, wy = fit->viewport.y / fit->window_size.y;

@@ -65,6 +65,10 @@ class Camera : public Component {
   // The part of the target it draws into, in fractions from the bottom-left. Not stored.
   const render::Viewport& rect() const { return rect_; }
   void set_rect(const render::Viewport& rect) { rect_ = rect; }
+  // On a render texture: leave out a pass that would draw what the target already holds
+  // (render::CameraView::skip_unchanged). Off by default. Not stored.
+  bool skip_unchanged() const { return skip_unchanged_; }
+  void set_skip_unchanged(bool on) { skip_unchanged_ = on; }
 
   // This frame's render data. `fit` (may be null) places window cameras in the fit's viewport.
   render::CameraView view(const ScreenFit* fit) const;
@@ -87,6 +91,7 @@ class Camera : public Component {
 
   render::RenderTargetHandle target_;
   render::Viewport rect_;
+  bool skip_unchanged_ = false;
 };
 
 }  // namespace orvanta::engine

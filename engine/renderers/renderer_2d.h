@@ -10,7 +10,8 @@
 // it with set_material_instance() (the lighting system gives every receiver one of the receiver
 // effect). Renderers only read the instance; whoever set it may keep writing its uniforms. A
 // renderer may also be given material pieces (material_pieces.h): its quads are then drawn cell
-// by cell, one item per cell that holds any and that a camera sees, each with its cell's material.
+// by cell, each with its cell's material, leaving out the cells no camera sees; the cells that
+// share a material go out as one item.
 //
 // Stored fields of every renderer, before the class's own (see register_base_fields):
 //   _customMaterial  asset "cc.Material", none by default
@@ -22,6 +23,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/class_registry.h"
 #include "engine/core/component.h"
@@ -104,6 +107,8 @@ class Renderer2D : public Component {
   std::vector<std::uint16_t> indices_;
   MaterialPieces pieces_;
   std::vector<std::vector<LocalQuad>> piece_quads_;  // scratch
+  std::vector<render::MaterialInstance*> piece_materials_;           // scratch: distinct, first-seen order
+  std::vector<std::pair<std::size_t, std::size_t>> piece_order_;     // scratch: (material rank, cell)
 };
 
 inline render::Rgba8 to_rgba8(Color c) { return {c.r, c.g, c.b, c.a}; }
