@@ -171,15 +171,19 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
 }
 
 // Leaves out of a material's program the code of the light kinds that none of lights[chosen] has
-// (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS): what it leaves out would add nothing, yet a
-// software rasteriser would run it once for every pixel.
+// (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS), and the point lights' angle code when every
+// one of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS): what it leaves out would add
+// nothing, yet a software rasteriser would run it for every pixel.
 Status set_light_kind_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
                              std::span<const std::uint32_t> chosen) {
-  bool point = false, other = false;
+  bool point = false, other = false, full_circles = true;
   for (std::uint32_t i : chosen)
-    if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code))
+    if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code)) {
       (*kind == LightKind::Point ? point : other) = true;
+      if (*kind == LightKind::Point && !shades_as_full_circle(lights[i])) full_circles = false;
+    }
   if (Status s = m.set_macro("NO_POINT_LIGHTS", !point); !s.ok()) return s;
+  if (Status s = m.set_macro("FULL_CIRCLE_POINT_LIGHTS", point && full_circles); !s.ok()) return s;
   return m.set_macro("NO_OTHER_LIGHTS", !other);
 }
 

@@ -14,8 +14,9 @@
 // Textures are RGBA8 images with the sampler filter receiver_texture_filter() names.
 //
 // Needs a current GL context and a Device of the form under test. Vertex-stage macros are not
-// offered (worldPos must be the given point): only TWO_COLORED, CC_USE_EMBEDDED_ALPHA and
-// USE_ALPHA_TEST can be switched on.
+// offered (worldPos must be the given point): only TWO_COLORED, CC_USE_EMBEDDED_ALPHA,
+// USE_ALPHA_TEST and FULL_CIRCLE_POINT_LIGHTS (for point lights that shades_as_full_circle(),
+// light_packing.h) can be switched on.
 #pragma once
 
 #include <array>
