@@ -121,4 +121,6 @@ bool shades_as_full_circle(const LightInput& l) {
           span_at_least(l.inner_angle_start, l.inner_angle_end, 359.99));
 }
 
+bool packs_unturned(const LightInput& l) { return radians(l.rotation) == 0.0f; }
+
 }  // namespace orvanta::lighting

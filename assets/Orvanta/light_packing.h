@@ -168,4 +168,8 @@ PackResult pack_lights(std::span<const LightInput> lights, std::span<const std::
 // the other kinds.
 bool shades_as_full_circle(const LightInput& l);
 
+// Whether pack_lights() gives `l` the frame of the world: φ exactly 0, so that the turn into the
+// light's frame leaves every offset as it is.
+bool packs_unturned(const LightInput& l);
+
 }  // namespace orvanta::lighting

@@ -106,13 +106,15 @@ TEST(Packing, WritesEachKindsSlotAsTheShaderReadsIt) {
 }
 
 TEST(Packing, RotationGivesPhiAsMinusTheta) {
-  for (float theta : {0.0f, 90.0f, 25.02f, -45.0f, 400.0f}) {
+  for (float theta : {0.0f, -0.0f, 90.0f, 25.02f, -45.0f, 400.0f, 360.0f, 1e-3f}) {
     SCOPED_TRACE(theta);
     LightInput point = base(0), circle = base(4);
     point.rotation = circle.rotation = theta;
     const Packed out = pack({point, circle});
     const float phi = -theta * kDeg;
     EXPECT_NEAR(out.p.lightExtraDataArr2[0].w, phi, 1e-5f);
+    EXPECT_EQ(packs_unturned(point), theta == 0.0f);
+    if (theta == 0.0f) EXPECT_EQ(out.p.lightExtraDataArr2[0].w, 0.0f) << "the world's frame exactly";
     EXPECT_NEAR(out.p.lightExtraDataArr[1].z, std::cos(phi), 1e-6f);
     EXPECT_NEAR(out.p.lightExtraDataArr[1].w, std::sin(phi), 1e-6f);
     // The shader's turn (d.x cos φ − d.y sin φ, d.x sin φ + d.y cos φ) brings the light's own +x

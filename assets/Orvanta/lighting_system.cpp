@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -170,21 +171,31 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
   return out;
 }
 
-// Leaves out of a material's program the code of the light kinds that none of lights[chosen] has
-// (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS), and the point lights' angle code when every
-// one of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS): what it leaves out would add
-// nothing, yet a software rasteriser would run it for every pixel.
-Status set_light_kind_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
-                             std::span<const std::uint32_t> chosen) {
-  bool point = false, other = false, full_circles = true;
+// Leaves out of a material's program the code that changes nothing of its pixels: that of the
+// light kinds none of lights[chosen] has (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS), the
+// point lights' angle code when each of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS)
+// and their turn when none is turned (UNTURNED_POINT_LIGHTS), and the normal map's read without
+// one (NO_NORMAL_MAP, for useNormalMap 0). A software rasteriser would run it for every pixel.
+Status set_program_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
+                          std::span<const std::uint32_t> chosen, bool normal_map) {
+  bool point = false, other = false, full_circles = true, unturned = true;
   for (std::uint32_t i : chosen)
     if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code)) {
       (*kind == LightKind::Point ? point : other) = true;
-      if (*kind == LightKind::Point && !shades_as_full_circle(lights[i])) full_circles = false;
+      if (*kind != LightKind::Point) continue;
+      full_circles = full_circles && shades_as_full_circle(lights[i]);
+      unturned = unturned && packs_unturned(lights[i]);
     }
-  if (Status s = m.set_macro("NO_POINT_LIGHTS", !point); !s.ok()) return s;
-  if (Status s = m.set_macro("FULL_CIRCLE_POINT_LIGHTS", point && full_circles); !s.ok()) return s;
-  return m.set_macro("NO_OTHER_LIGHTS", !other);
+  const std::pair<const char*, bool> macros[] = {
+      {"NO_POINT_LIGHTS", !point},
+      {"NO_OTHER_LIGHTS", !other},
+      {"FULL_CIRCLE_POINT_LIGHTS", point && full_circles},
+      {"UNTURNED_POINT_LIGHTS", point && unturned},
+      {"NO_NORMAL_MAP", !normal_map},
+  };
+  for (const auto& [name, on] : macros)
+    if (Status s = m.set_macro(name, on); !s.ok()) return s;
+  return {};
 }
 
 // Receivers drawn unlit: their renderers go back to the default sprite material.
@@ -296,7 +307,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
                                              piece_textures);
           !s.ok())
         return s;
-      if (Status s = set_light_kind_macros(*instances[cell], lights, subset); !s.ok()) return s;
+      if (Status s = set_program_macros(*instances[cell], lights, subset, piece_params.useNormalMap != 0.0f); !s.ok())
+        return s;
     }
   }
   pieces.cells = instances;
@@ -344,7 +356,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     const ReceiverTextures textures{use_map ? map : render::TextureHandle{}, sprite_texture,
                                     shadow.on ? shadow.map : render::TextureHandle{}};
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
-    if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
+    if (s.ok()) s = set_program_macros(*receiver->instance(), lights, chosen, use_map);
     if (s.ok()) s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings);
     if (auto* layer = dynamic_cast<engine::TiledLayer*>(renderer); layer && s.ok()) {
       // The layer's tilesets other than its normal map's are shaded flat (tiled_layer_receiver.h).
@@ -353,7 +365,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
         flat_params.useNormalMap = 0.0f;
         Status written = write_receiver_material(flat, uniforms, parametric, flat_params,
                                                  {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
-        return written.ok() ? set_light_kind_macros(flat, lights, chosen) : written;
+        return written.ok() ? set_program_macros(flat, lights, chosen, false) : written;
       });
     }
     if (!s.ok() && first.ok())

@@ -282,6 +282,8 @@ TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
   };
   EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
   EXPECT_EQ(macros(0), std::tuple(false, true, true)) << "a point light of the full circle";
+  EXPECT_TRUE(*instances[0]->macro("UNTURNED_POINT_LIGHTS"));
+  EXPECT_TRUE(*instances[0]->macro("NO_NORMAL_MAP")) << "the receiver has no normal map";
   EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
   EXPECT_EQ(macros(5), std::tuple(true, true, false));
   EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";

@@ -395,6 +395,33 @@ TEST_P(ReceiverGpu, FullCirclePointLightsShadeAsTheAngleCodeDoes) {
   run(cases);
 }
 
+// The programs without the point lights' turn (for point lights that pack unturned: a sector, a
+// full circle, on a normal map's relief that the Lambert factor reads) and without the normal
+// map's read (for useNormalMap 0, with a light of another kind too) give the reference's pixels.
+TEST_P(ReceiverGpu, UnturnedPointLightsAndNoNormalMapShadeAsTheWholeProgramDoes) {
+  std::vector<Case> cases;
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 2).sector(-14, 34.4f, 4).at(7, -3)).light(point_light(50, 150, 1).at(-20, 30).rgb(90, 40, 255));
+    b.normal_map(1, 1, {200, 90, 230, 255}).macro("UNTURNED_POINT_LIGHTS");
+    for (float a : {-16.0f, 0.0f, 20.0f, 36.4f, 90.0f}) b.at(7 + 150 * std::cos(a * kDeg), -3 + 150 * std::sin(a * kDeg));
+    cases.push_back({"unturned sector and circle on a relief", ring(b)});
+  }
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 3).at(7, -3)).normal_map(1, 1, {60, 200, 180, 255});
+    b.macro("UNTURNED_POINT_LIGHTS").macro("FULL_CIRCLE_POINT_LIGHTS");
+    cases.push_back({"unturned full circle on a relief", ring(b)});
+  }
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 2).at(7, -3).turned(kTurn)).light(rectangle_light(120, 60, 2, 40).turned(kTurn));
+    b.ambient().macro("NO_NORMAL_MAP");
+    cases.push_back({"no normal map", ring(b)});
+  }
+  run(cases);
+}
+
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
   auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();
