@@ -212,14 +212,25 @@ void unlight(std::span<LightReceiver* const> receivers) {
   }
 }
 
-// The cut lines of a sprite receiver's pieces: every `size` local units from its content rect's
-// bottom-left corner, inside the rect. None for other renderers or a rect within one piece.
-void piece_cuts(const engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect) {
+// The cut lines of a sprite or tile layer receiver's pieces: every `size` local units from its
+// content rect's bottom-left corner, inside the rect. None for other renderers or a rect within
+// one piece. `extent`: what the renderer draws over, the rect and for a tile layer its tiles too
+// (tiles larger than the map's grid reach past the rect); the outer pieces run on to its sides.
+void piece_cuts(engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect,
+                engine::Rect& extent) {
   pieces.x_cuts.clear();
   pieces.y_cuts.clear();
   const auto* t = renderer.node().get_component<engine::UITransform>();
-  if (!(size > 0) || !t || !dynamic_cast<const engine::Sprite*>(&renderer)) return;
+  auto* layer = dynamic_cast<engine::TiledLayer*>(&renderer);
+  if (!(size > 0) || !t || !(dynamic_cast<const engine::Sprite*>(&renderer) || layer)) return;
   rect = t->local_rect();
+  extent = rect;
+  if (const std::optional<engine::Rect> tiles = layer ? layer->tile_extent() : std::nullopt) {
+    const float x0 = std::min(rect.x, tiles->x), y0 = std::min(rect.y, tiles->y);
+    const float x1 = std::max(rect.x + rect.width, tiles->x + tiles->width);
+    const float y1 = std::max(rect.y + rect.height, tiles->y + tiles->height);
+    extent = engine::Rect{x0, y0, x1 - x0, y1 - y0};
+  }
   // Few enough cuts that a huge sprite stays a modest number of draws.
   constexpr int kMaxCutsPerAxis = 63;
   for (int k = 1; k <= kMaxCutsPerAxis && rect.x + k * size < rect.x + rect.width; ++k)
@@ -244,8 +255,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
                      const LightingSettings& settings) {
   engine::MaterialPieces pieces;
-  engine::Rect rect{0, 0, 0, 0};
-  piece_cuts(renderer, settings.piece_size, pieces, rect);
+  engine::Rect rect{0, 0, 0, 0}, extent{0, 0, 0, 0};
+  piece_cuts(renderer, settings.piece_size, pieces, rect, extent);
   auto& instances = receiver.piece_instances();
   if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
     instances.clear();
@@ -269,11 +280,11 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   };
   std::vector<std::unique_ptr<Packed>> packed;
   for (std::size_t row = 0; row < pieces.rows(); ++row) {
-    const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
-    const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
+    const float y0 = row == 0 ? extent.y : pieces.y_cuts[row - 1];
+    const float y1 = row == pieces.y_cuts.size() ? extent.y + extent.height : pieces.y_cuts[row];
     for (std::size_t col = 0; col < pieces.columns(); ++col) {
-      const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
-      const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
+      const float x0 = col == 0 ? extent.x : pieces.x_cuts[col - 1];
+      const float x1 = col == pieces.x_cuts.size() ? extent.x + extent.width : pieces.x_cuts[col];
       const WorldBounds bounds = piece_bounds(world, x0, y0, x1, y1);
       subset.clear();
       bool point_light = false;

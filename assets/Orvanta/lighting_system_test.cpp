@@ -15,6 +15,7 @@
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/testing/piece_lights.h"
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/class_registry.h"
@@ -160,16 +161,7 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
     sprite->set_sprite_frame(frame);
     sprite->set_sprite_type(engine::SpriteType::Tiled);
     engine::Node& root = receiver_->node().scene()->root();
-    engine::Node& corner = root.create_child("corner light");
-    corner.set_position({8, 10, 0});
-    corner.add_component<LightSource>().set_outer_radius(14);
-    engine::Node& circle = root.create_child("circle light");
-    circle.set_position({50, 50, 0});
-    auto& c = circle.add_component<LightSource>();
-    c.set_kind(LightKind::ParametricCircle);
-    c.set_radius(6);
-    c.set_falloff_range(5);
-    c.set_color({40, 255, 90, 255});
+    testing::add_piece_test_lights(root);
     system_->set_piece_size(piece_size);
     director_->tick(1 / 60.0f);
     EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
@@ -266,11 +258,7 @@ TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
   const std::vector<std::uint8_t> whole = draw(0);
   EXPECT_TRUE(receiver_->piece_instances().empty());
   const std::vector<std::uint8_t> pieces = draw(12);
-  ASSERT_EQ(whole.size(), pieces.size());
-  ASSERT_FALSE(whole.empty());
-  int worst = 0;
-  for (std::size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - pieces[i]));
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
 
   // 6 × 6 pieces (cuts every 12 units from the rect's corner at world 0), bottom row first.
   const auto& instances = receiver_->piece_instances();
@@ -296,11 +284,7 @@ TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnl
   const glm::vec2 centre{0, kSize / 2.0f};
   const std::vector<std::uint8_t> whole = patterned_pixels(0, centre);
   const std::vector<std::uint8_t> pieces = patterned_pixels(12, centre);
-  ASSERT_EQ(whole.size(), pieces.size());
-  ASSERT_FALSE(whole.empty());
-  int worst = 0;
-  for (std::size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - pieces[i]));
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
   for (const int y : {1, 10, 40, 62}) {
     const std::size_t edge = static_cast<std::size_t>(y * kSize) * 4;
     EXPECT_GT(pieces[edge] + pieces[edge + 1] + pieces[edge + 2], 0) << "the receiver at the view's edge, row " << y;
