@@ -19,8 +19,8 @@
 //      its program what changes none of its pixels: the loops of light kinds it does not hold,
 //      the point lights' angle code where all of them light full circles, their turn where none
 //      is turned, the normal map's read where it has none.
-//   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of that size
-//      (engine/renderers/material_pieces.h), each with an instance of its own that holds the
+//   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of
+//      that size (engine/renderers/material_pieces.h), each with an instance of its own that holds the
 //      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
 //      receiver's values; a piece without a point light reads no shadow map (shadowOnOff 0) and
 //      one without any light no normal map, which change nothing of its pixels there. The
