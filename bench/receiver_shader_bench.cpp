@@ -3,7 +3,8 @@
 //
 // One 1024 × 768 RGBA8 target is covered by one receiver quad, drawn through the render pipeline
 // with the real effect (assets/Orvanta/effects/light-receiver.effect) and 0, 1, 10 or 20 point
-// lights. Every light is a full circle whose outer radius exceeds the target's diagonal, so each
+// lights, drawn by the whole program and by the one without the point lights' angle code. Every
+// light is a full circle whose outer radius exceeds the target's diagonal, so each
 // of them is evaluated in full at every pixel: no light leaves early on distance, which makes this
 // the upper bound of what a point light costs. Lighting and ambient are on, the normal map is off,
 // blending is the effect's own. The lights are packed as the lighting system packs them
@@ -137,10 +138,13 @@ struct FullScreenReceiver {
     return s;
   }
 
-  // Sets the lights and draws once, so that compiling and uploading stay out of the timing.
-  Status prepare(int light_count) {
+  // Sets the lights and draws once, so that compiling and uploading stay out of the timing. With
+  // `full_circles`, the program leaves out the point lights' angle code (all of them are full
+  // circles), as the lighting system has it do for such lights.
+  Status prepare(int light_count, bool full_circles = false) {
     const std::vector<LightInput> lights = point_lights(light_count);
     if (Status s = set_lights(*material, lights); !s.ok()) return s;
+    if (Status s = material->set_macro("FULL_CIRCLE_POINT_LIGHTS", full_circles); !s.ok()) return s;
     return draw();
   }
 
@@ -175,6 +179,7 @@ Result<FullScreenReceiver*> receiver_for(ShaderForm form) {
 void BM_ReceiverFullScreen(benchmark::State& state) {
   const ShaderForm form = state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100;
   const int light_count = static_cast<int>(state.range(1));
+  const bool full_circles = state.range(2) != 0;
   auto r = receiver_for(form);
   if (!r) return state.SkipWithError(r.message().c_str());
   FullScreenReceiver& receiver = **r;
@@ -183,7 +188,7 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
     if (!unlit) return state.SkipWithError(unlit.message().c_str());
     receiver.unlit_ns_per_px = *unlit;
   }
-  if (Status s = receiver.prepare(light_count); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (Status s = receiver.prepare(light_count, full_circles); !s.ok()) return state.SkipWithError(s.message().c_str());
 
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -198,10 +203,12 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
 // Every light count of one form before the other form, so that each form's device, program and
 // unlit timing are made once.
 BENCHMARK(BM_ReceiverFullScreen)
-    ->ArgNames({"glsl300", "lights"})
+    ->ArgNames({"glsl300", "lights", "full_circle_program"})
     ->Apply([](benchmark::internal::Benchmark* b) {
       for (int glsl300 : {1, 0})
-        for (int lights : {0, 1, 10, 20}) b->Args({glsl300, lights});
+        for (int lights : {0, 1, 10, 20})
+          for (int full_circles : {0, 1})
+            if (lights > 0 || full_circles == 0) b->Args({glsl300, lights, full_circles});
     })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +56,10 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMicrosecond);
 
-void BM_FirstAreaFrame(benchmark::State& state) {
+// One frame of the first area; with `piece_size`, large receivers are drawn in pieces of that
+// side (0: whole) instead of the lighting system's own; with `shadow_map_every_frame`, the shadow
+// map is drawn in every frame, as it was before it was drawn on change only.
+void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
   auto scene = e->load_launch_scene();
@@ -64,8 +68,10 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   auto centre = orvanta::app::area_centre(e->scene(), 0);
   if (!centre) return state.SkipWithError(centre.message().c_str());
   if (auto s = orvanta::app::move_game_camera(e->scene(), *centre); !s) return state.SkipWithError(s.message().c_str());
-  // Argument 1: the shadow map drawn in every frame, as it was before it was drawn on change only.
-  if (auto* system = orvanta::app::find_lighting_system(*e->scene())) system->set_shadow_map_every_frame(state.range(0));
+  auto* system = orvanta::app::find_lighting_system(*e->scene());
+  if (!system) return state.SkipWithError("the stored scene has no LightingSystem");
+  system->set_shadow_map_every_frame(shadow_map_every_frame);
+  if (piece_size) system->set_piece_size(*piece_size);
   // The first frame starts the components and rasterises the labels; the steady frame follows.
   if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
   e->finish_gpu();
@@ -75,7 +81,15 @@ void BM_FirstAreaFrame(benchmark::State& state) {
   }
   e->director().end_scene();
 }
+
+// Argument 1: the shadow map drawn in every frame.
+void BM_FirstAreaFrame(benchmark::State& state) { first_area_frame(state, std::nullopt, state.range(0) != 0); }
 BENCHMARK(BM_FirstAreaFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstAreaFrame_PieceSize(benchmark::State& state) {
+  first_area_frame(state, static_cast<float>(state.range(0)), false);
+}
+BENCHMARK(BM_FirstAreaFrame_PieceSize)->ArgName("side")->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
 // receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the

@@ -107,4 +107,20 @@ PackResult pack_lights(std::span<const LightInput> lights, std::span<const std::
   return out;
 }
 
+bool shades_as_full_circle(const LightInput& l) {
+  if (decode_kind_code(l.kind_code) != LightKind::Point) return false;
+  // The spans as the shader forms them from the packed radians, in double; the margin lies well
+  // past what 32-bit rounding of the two angles and their difference can move it.
+  const auto span_at_least = [](float start, float end, double limit) {
+    const double a = static_cast<double>(radians(start)) * (180.0 / kPi);
+    const double b = static_cast<double>(radians(end)) * (180.0 / kPi);
+    return std::abs(b - a) >= limit + 1e-3 + 1e-6 * (std::abs(a) + std::abs(b));
+  };
+  return span_at_least(l.outer_angle_start, l.outer_angle_end, 360.0) ||
+         (span_at_least(l.outer_angle_start, l.outer_angle_end, 359.99) &&
+          span_at_least(l.inner_angle_start, l.inner_angle_end, 359.99));
+}
+
+bool packs_unturned(const LightInput& l) { return radians(l.rotation) == 0.0f; }
+
 }  // namespace orvanta::lighting

@@ -162,4 +162,16 @@ PackResult pack_lights(std::span<const LightInput> lights, std::span<const std::
                        LightUniformsBlock& uniforms, LightParametricBlock& parametric, ParamsBlock& params,
                        int max_custom_polygons = kMaxCustomPolygons);
 
+// Whether the receiver effect's angle code gives point light `l` (as pack_lights() packs it) an
+// angular factor of 1 at every angle, so that a program without that code shades it the same: its
+// outer span at least 360°, or its outer and inner spans both at least the 359.99° at which the
+// code takes a sector as whole. The code forms each angle in degrees in 32-bit floats, so a span
+// within their rounding of either threshold answers false and the angle code decides. False for
+// the other kinds.
+bool shades_as_full_circle(const LightInput& l);
+
+// Whether pack_lights() gives `l` the frame of the world: φ exactly 0, so that the turn into the
+// light's frame leaves every offset as it is.
+bool packs_unturned(const LightInput& l);
+
 }  // namespace orvanta::lighting

@@ -106,13 +106,15 @@ TEST(Packing, WritesEachKindsSlotAsTheShaderReadsIt) {
 }
 
 TEST(Packing, RotationGivesPhiAsMinusTheta) {
-  for (float theta : {0.0f, 90.0f, 25.02f, -45.0f, 400.0f}) {
+  for (float theta : {0.0f, -0.0f, 90.0f, 25.02f, -45.0f, 400.0f, 360.0f, 1e-3f}) {
     SCOPED_TRACE(theta);
     LightInput point = base(0), circle = base(4);
     point.rotation = circle.rotation = theta;
     const Packed out = pack({point, circle});
     const float phi = -theta * kDeg;
     EXPECT_NEAR(out.p.lightExtraDataArr2[0].w, phi, 1e-5f);
+    EXPECT_EQ(packs_unturned(point), theta == 0.0f);
+    if (theta == 0.0f) EXPECT_EQ(out.p.lightExtraDataArr2[0].w, 0.0f) << "the world's frame exactly";
     EXPECT_NEAR(out.p.lightExtraDataArr[1].z, std::cos(phi), 1e-6f);
     EXPECT_NEAR(out.p.lightExtraDataArr[1].w, std::sin(phi), 1e-6f);
     // The shader's turn (d.x cos φ − d.y sin φ, d.x sin φ + d.y cos φ) brings the light's own +x
@@ -122,6 +124,42 @@ TEST(Packing, RotationGivesPhiAsMinusTheta) {
     EXPECT_NEAR(dx * cs - dy * sn, 1.0f, 1e-5f);
     EXPECT_NEAR(dx * sn + dy * cs, 0.0f, 1e-5f);
   }
+}
+
+// The receiver effect takes a sector as whole from an outer span of 360°, or from outer and inner
+// spans of 359.99° both; a point light shades as a full circle only clear of those thresholds by
+// more than the GPU's rounding of the packed angles, where the angle code surely agrees.
+TEST(Packing, APointLightShadesAsAFullCircleOnlyWhereTheAngleCodeSurelyTakesItWhole) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float inner_start, inner_end, outer_start, outer_end;
+    bool full;
+  } cases[] = {
+      {0, 360, 0, 360, true},  // the component's default
+      {-180, 180, -180, 180, true},
+      {10, 370, 10, 370, true},
+      {360, 0, 360, 0, true},  // clockwise: the span's size counts
+      {0, 720, -90, 810, true},
+      {0, 359.995f, 0, 359.995f, true},  // both spans past 359.99
+      {0, 359.99f, 0, 359.99f, false},   // at that threshold: within rounding
+      {0, 359.98f, 0, 359.98f, false},
+      {0, 90, -135.01f, 225.01f, true},    // outer past 360: the inner sector does not matter
+      {0, 90, -135, 225, false},           // outer exactly 360 with a partial inner sector
+      {0, 90, -134.995f, 224.995f, false}, // outer past 359.99 only
+      {0, 359.995f, 0, 90, false},
+      {nan, 360, 0, 360, false},
+      {0, 360, nan, 360, false},
+  };
+  for (const Case& c : cases) {
+    LightInput l = base(0);
+    l.inner_angle_start = c.inner_start, l.inner_angle_end = c.inner_end;
+    l.outer_angle_start = c.outer_start, l.outer_angle_end = c.outer_end;
+    EXPECT_EQ(shades_as_full_circle(l), c.full)
+        << "inner " << c.inner_start << " to " << c.inner_end << ", outer " << c.outer_start << " to " << c.outer_end;
+  }
+  LightInput circle = base(4);
+  circle.inner_angle_start = 0, circle.inner_angle_end = 360, circle.outer_angle_start = 0, circle.outer_angle_end = 360;
+  EXPECT_FALSE(shades_as_full_circle(circle)) << "not a point light";
 }
 
 TEST(Packing, NumbersCustomPolygonsBySlotOrderSkippingLightsThatGiveNothing) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <glm/vec4.hpp>
@@ -59,10 +60,11 @@ struct ReceiverWriteState {
   ReceiverTextures textures;
   glm::mat4 world{1.0f};
   engine::Rect rect{0, 0, 0, 0};   // the content rect
+  engine::Rect extent{0, 0, 0, 0}; // what the pieces cover: the rect, and a tile layer's tiles
   float piece_size = 0;
   int max_custom_polygons = 0;
   std::size_t cells = 0;           // the pieces given to the renderer
-  // The world bounds of each piece; they hold while world, rect and piece size do.
+  // The world bounds of each piece; they hold while world, rect, extent and piece size do.
   std::vector<WorldBounds> piece_bounds;
   // The pieces' distinct instances, in the order of their first cells; which of them each cell
   // draws with, and the lights of each as bits over `lights`.
@@ -86,7 +88,7 @@ struct ReceiverWriteState {
   std::vector<PieceWrite> piece_writes;
 
   bool same_place(const ReceiverWriteState& o) const {
-    return world == o.world && rect == o.rect && piece_size == o.piece_size;
+    return world == o.world && rect == o.rect && extent == o.extent && piece_size == o.piece_size;
   }
 
   bool same_inputs(const ReceiverWriteState& o) const {
@@ -217,17 +219,31 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
   return out;
 }
 
-// Leaves out of a material's program the code of the light kinds that none of lights[chosen] has
-// (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS): what it leaves out would add nothing, yet a
-// software rasteriser would run it once for every pixel.
-Status set_light_kind_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
-                             std::span<const std::uint32_t> chosen) {
-  bool point = false, other = false;
+// Leaves out of a material's program the code that changes nothing of its pixels: that of the
+// light kinds none of lights[chosen] has (the effect's NO_POINT_LIGHTS and NO_OTHER_LIGHTS), the
+// point lights' angle code when each of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS)
+// and their turn when none is turned (UNTURNED_POINT_LIGHTS), and the normal map's read without
+// one (NO_NORMAL_MAP, for useNormalMap 0). A software rasteriser would run it for every pixel.
+Status set_program_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
+                          std::span<const std::uint32_t> chosen, bool normal_map) {
+  bool point = false, other = false, full_circles = true, unturned = true;
   for (std::uint32_t i : chosen)
-    if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code))
+    if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code)) {
       (*kind == LightKind::Point ? point : other) = true;
-  if (Status s = m.set_macro("NO_POINT_LIGHTS", !point); !s.ok()) return s;
-  return m.set_macro("NO_OTHER_LIGHTS", !other);
+      if (*kind != LightKind::Point) continue;
+      full_circles = full_circles && shades_as_full_circle(lights[i]);
+      unturned = unturned && packs_unturned(lights[i]);
+    }
+  const std::pair<const char*, bool> macros[] = {
+      {"NO_POINT_LIGHTS", !point},
+      {"NO_OTHER_LIGHTS", !other},
+      {"FULL_CIRCLE_POINT_LIGHTS", point && full_circles},
+      {"UNTURNED_POINT_LIGHTS", point && unturned},
+      {"NO_NORMAL_MAP", !normal_map},
+  };
+  for (const auto& [name, on] : macros)
+    if (Status s = m.set_macro(name, on); !s.ok()) return s;
+  return {};
 }
 
 // Receivers drawn unlit: their renderers go back to the default sprite material.
@@ -244,14 +260,25 @@ void unlight(std::span<LightReceiver* const> receivers) {
   }
 }
 
-// The cut lines of a sprite receiver's pieces: every `size` local units from its content rect's
-// bottom-left corner, inside the rect. None for other renderers or a rect within one piece.
-void piece_cuts(const engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect) {
+// The cut lines of a sprite or tile layer receiver's pieces: every `size` local units from its
+// content rect's bottom-left corner, inside the rect. None for other renderers or a rect within
+// one piece. `extent`: what the renderer draws over, the rect and for a tile layer its tiles too
+// (tiles larger than the map's grid reach past the rect); the outer pieces run on to its sides.
+void piece_cuts(engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect,
+                engine::Rect& extent) {
   pieces.x_cuts.clear();
   pieces.y_cuts.clear();
   const auto* t = renderer.node().get_component<engine::UITransform>();
-  if (!(size > 0) || !t || !dynamic_cast<const engine::Sprite*>(&renderer)) return;
+  auto* layer = dynamic_cast<engine::TiledLayer*>(&renderer);
+  if (!(size > 0) || !t || !(dynamic_cast<const engine::Sprite*>(&renderer) || layer)) return;
   rect = t->local_rect();
+  extent = rect;
+  if (const std::optional<engine::Rect> tiles = layer ? layer->tile_extent() : std::nullopt) {
+    const float x0 = std::min(rect.x, tiles->x), y0 = std::min(rect.y, tiles->y);
+    const float x1 = std::max(rect.x + rect.width, tiles->x + tiles->width);
+    const float y1 = std::max(rect.y + rect.height, tiles->y + tiles->height);
+    extent = engine::Rect{x0, y0, x1 - x0, y1 - y0};
+  }
   // Few enough cuts that a huge sprite stays a modest number of draws.
   constexpr int kMaxCutsPerAxis = 63;
   for (int k = 1; k <= kMaxCutsPerAxis && rect.x + k * size < rect.x + rect.width; ++k)
@@ -282,7 +309,7 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
                      const LightingSettings& settings, ReceiverWriteState* previous, ReceiverWriteState& now) {
   engine::MaterialPieces pieces;
   engine::Rect rect{0, 0, 0, 0};
-  piece_cuts(renderer, settings.piece_size, pieces, rect);
+  piece_cuts(renderer, settings.piece_size, pieces, rect, now.extent);
   auto& cells = receiver.piece_instances();
   now.piece_bounds.clear();
   now.piece_writes.clear();
@@ -312,11 +339,11 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
     const glm::mat4& world = renderer.node().world_matrix();
     now.piece_bounds.clear();
     for (std::size_t row = 0; row < pieces.rows(); ++row) {
-      const float y0 = row == 0 ? rect.y : pieces.y_cuts[row - 1];
-      const float y1 = row == pieces.y_cuts.size() ? rect.y + rect.height : pieces.y_cuts[row];
+      const float y0 = row == 0 ? now.extent.y : pieces.y_cuts[row - 1];
+      const float y1 = row == pieces.y_cuts.size() ? now.extent.y + now.extent.height : pieces.y_cuts[row];
       for (std::size_t col = 0; col < pieces.columns(); ++col) {
-        const float x0 = col == 0 ? rect.x : pieces.x_cuts[col - 1];
-        const float x1 = col == pieces.x_cuts.size() ? rect.x + rect.width : pieces.x_cuts[col];
+        const float x0 = col == 0 ? now.extent.x : pieces.x_cuts[col - 1];
+        const float x1 = col == pieces.x_cuts.size() ? now.extent.x + now.extent.width : pieces.x_cuts[col];
         now.piece_bounds.push_back(piece_bounds(world, x0, y0, x1, y1));
       }
     }
@@ -392,7 +419,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
         if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
           return s;
-        if (Status s = set_light_kind_macros(instance, lights, subset); !s.ok()) return s;
+        if (Status s = set_program_macros(instance, lights, subset, piece_params.useNormalMap != 0.0f); !s.ok())
+          return s;
       }
     }
     now.piece_of_cell.push_back(static_cast<std::uint16_t>(k));
@@ -474,7 +502,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
 
     pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
-    if (s.ok()) s = set_light_kind_macros(*receiver->instance(), lights, chosen);
+    if (s.ok()) s = set_program_macros(*receiver->instance(), lights, chosen, use_map);
     if (s.ok())
       s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings, previous.get(), now);
     if (layer && s.ok()) {
@@ -484,7 +512,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
         flat_params.useNormalMap = 0.0f;
         Status written = write_receiver_material(flat, uniforms, parametric, flat_params,
                                                  {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
-        return written.ok() ? set_light_kind_macros(flat, lights, chosen) : written;
+        return written.ok() ? set_program_macros(flat, lights, chosen, false) : written;
       });
     }
     if (!s.ok() && first.ok())

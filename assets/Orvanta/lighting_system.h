@@ -16,9 +16,12 @@
 //      sprite-light texture (that of the first chosen sprite light's frame; sprite lights of
 //      other textures are left out for that receiver, which says so once on the console). A
 //      tile layer's tilesets other than its normal map's get a second instance with the same
-//      values and useNormalMap 0 (tiled_layer_receiver.h).
-//   4. a sprite receiver larger than the piece size is drawn in square pieces of that size
-//      (engine/renderers/material_pieces.h), each with an instance of its own that holds the
+//      values and useNormalMap 0 (tiled_layer_receiver.h). Each instance's macros leave out of
+//      its program what changes none of its pixels: the loops of light kinds it does not hold,
+//      the point lights' angle code where all of them light full circles, their turn where none
+//      is turned, the normal map's read where it has none.
+//   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of
+//      that size (engine/renderers/material_pieces.h), each with an instance of its own that holds the
 //      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
 //      receiver's values; a piece without a point light reads no shadow map (shadowOnOff 0) and
 //      one without any light no normal map, which change nothing of its pixels there. The

@@ -11,10 +11,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/testing/piece_lights.h"
 #include "assets/Orvanta/shadow_camera_link.h"
 #include "assets/Orvanta/shadow_map_renderer.h"
 #include "engine/core/class_registry.h"
@@ -141,6 +143,35 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
     return p ? p->at(0, 0) : Px{};
   }
 
+  // The fixture's receiver at `centre`, tiled with a patterned 8 × 8 frame, under the fixture's
+  // light, a point light at (8, 10) and a circle light at (50, 50), drawn in pieces of
+  // `piece_size` (0: whole); the target's pixels.
+  std::vector<std::uint8_t> patterned_pixels(float piece_size, glm::vec2 centre) {
+    std::vector<std::uint8_t> rgba(8 * 8 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
+    auto image = std::make_shared<loader::ImageAsset>(8, 8, rgba);
+    auto handle = device().create_texture({8, 8}, rgba);
+    EXPECT_TRUE(handle.ok()) << handle.message();
+    if (!handle) return {};
+    auto texture = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{8, 8}, *handle);
+    auto frame = std::make_shared<loader::SpriteFrameAsset>(texture, loader::SpriteFrameAsset::Rect{0, 0, 8, 8},
+                                                            glm::vec2(8, 8));
+    build(1);
+    receiver_->node().set_position({centre.x, centre.y, 0});
+    auto* sprite = receiver_->node().get_component<engine::Sprite>();
+    sprite->set_sprite_frame(frame);
+    sprite->set_sprite_type(engine::SpriteType::Tiled);
+    engine::Node& root = receiver_->node().scene()->root();
+    testing::add_piece_test_lights(root);
+    system_->set_piece_size(piece_size);
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    auto pixels = device().read_pixels(target_, {0, 0, kSize, kSize});
+    EXPECT_TRUE(pixels.ok()) << pixels.message();
+    return pixels ? pixels->data : std::vector<std::uint8_t>{};
+  }
+
   std::shared_ptr<const render::Effect> effect_;
   render::RenderTargetHandle target_;
   std::shared_ptr<loader::SpriteFrameAsset> white_;
@@ -224,60 +255,28 @@ TEST_P(LightingSystemGpuTest, AReceiverEffectThatDoesNotCompileLeavesItsReceiver
 // whole and then in pieces of 12 units (cut lines inside the tiles): the same pixels, and the
 // pieces hold only the lights that reach them.
 TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
-  std::vector<std::uint8_t> rgba(8 * 8 * 4);
-  for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
-  auto image = std::make_shared<loader::ImageAsset>(8, 8, rgba);
-  auto handle = device().create_texture({8, 8}, rgba);
-  ASSERT_TRUE(handle.ok()) << handle.message();
-  auto texture = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{8, 8}, *handle);
-  auto frame = std::make_shared<loader::SpriteFrameAsset>(texture, loader::SpriteFrameAsset::Rect{0, 0, 8, 8},
-                                                          glm::vec2(8, 8));
-  const auto draw = [&](float piece_size) {
-    build(1);
-    auto* sprite = receiver_->node().get_component<engine::Sprite>();
-    sprite->set_sprite_frame(frame);
-    sprite->set_sprite_type(engine::SpriteType::Tiled);
-    engine::Node& root = receiver_->node().scene()->root();
-    engine::Node& corner = root.create_child("corner light");
-    corner.set_position({8, 10, 0});
-    corner.add_component<LightSource>().set_outer_radius(14);
-    engine::Node& circle = root.create_child("circle light");
-    circle.set_position({50, 50, 0});
-    auto& c = circle.add_component<LightSource>();
-    c.set_kind(LightKind::ParametricCircle);
-    c.set_radius(6);
-    c.set_falloff_range(5);
-    c.set_color({40, 255, 90, 255});
-    system_->set_piece_size(piece_size);
-    director_->tick(1 / 60.0f);
-    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
-    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
-    auto pixels = device().read_pixels(target_, {0, 0, kSize, kSize});
-    EXPECT_TRUE(pixels.ok()) << pixels.message();
-    return pixels ? pixels->data : std::vector<std::uint8_t>{};
-  };
+  const auto draw = [&](float piece_size) { return patterned_pixels(piece_size, {kSize / 2.0f, kSize / 2.0f}); };
   const std::vector<std::uint8_t> whole = draw(0);
   EXPECT_TRUE(receiver_->piece_instances().empty());
   const std::vector<std::uint8_t> pieces = draw(12);
-  ASSERT_EQ(whole.size(), pieces.size());
-  ASSERT_FALSE(whole.empty());
-  int worst = 0;
-  for (std::size_t i = 0; i < whole.size(); ++i) worst = std::max(worst, std::abs(whole[i] - pieces[i]));
-  EXPECT_LE(worst, 1);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
 
   // 6 × 6 pieces (cuts every 12 units from the rect's corner at world 0), bottom row first.
   const auto& instances = receiver_->piece_instances();
   ASSERT_EQ(instances.size(), 36u);
   const auto count = [&](std::size_t cell) { return (*instances[cell]->get_floats("lightCount"))[0]; };
   const auto macros = [&](std::size_t cell) {
-    return std::pair{*instances[cell]->macro("NO_POINT_LIGHTS"), *instances[cell]->macro("NO_OTHER_LIGHTS")};
+    return std::tuple{*instances[cell]->macro("NO_POINT_LIGHTS"), *instances[cell]->macro("NO_OTHER_LIGHTS"),
+                      *instances[cell]->macro("FULL_CIRCLE_POINT_LIGHTS")};
   };
   EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
-  EXPECT_EQ(macros(0), std::pair(false, true));
+  EXPECT_EQ(macros(0), std::tuple(false, true, true)) << "a point light of the full circle";
+  EXPECT_TRUE(*instances[0]->macro("UNTURNED_POINT_LIGHTS"));
+  EXPECT_TRUE(*instances[0]->macro("NO_NORMAL_MAP")) << "the receiver has no normal map";
   EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
-  EXPECT_EQ(macros(5), std::pair(true, true));
+  EXPECT_EQ(macros(5), std::tuple(true, true, false));
   EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
-  EXPECT_EQ(macros(28), std::pair(true, false));
+  EXPECT_EQ(macros(28), std::tuple(true, false, false));
 
   // Pieces that hold the same lights share one instance, and the cells of one instance are drawn
   // with one draw call.
@@ -352,6 +351,23 @@ TEST_P(LightingSystemGpuTest, AnUnchangedReceiverIsNotWrittenAgainAndEveryChange
     EXPECT_EQ(frame(), changed);
   }
   EXPECT_EQ(receiver_->piece_instances().size(), 30u) << "5 × 6 pieces of 12 over 56 × 64";
+}
+
+// The same receiver with its centre on the view's left edge: only the pieces a camera sees are
+// drawn, and the pixels up to that edge are those of the receiver drawn whole.
+TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnly) {
+  const glm::vec2 centre{0, kSize / 2.0f};
+  const std::vector<std::uint8_t> whole = patterned_pixels(0, centre);
+  const std::vector<std::uint8_t> pieces = patterned_pixels(12, centre);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
+  for (const int y : {1, 10, 40, 62}) {
+    const std::size_t edge = static_cast<std::size_t>(y * kSize) * 4;
+    EXPECT_GT(pieces[edge] + pieces[edge + 1] + pieces[edge + 2], 0) << "the receiver at the view's edge, row " << y;
+  }
+  // Cuts every 12 units from the rect's left side at world −32: the two columns of pieces that end
+  // at −20 and −8 lie beyond the view's left edge at 0, the other four meet the view.
+  EXPECT_EQ(receiver_->piece_instances().size(), 36u);
+  EXPECT_EQ(renderer_->items().size(), 4u * 6u);
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

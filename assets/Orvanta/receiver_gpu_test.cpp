@@ -369,6 +369,59 @@ TEST_P(ReceiverGpu, PointLightsMatchTheReference) { run(point_cases()); }
 TEST_P(ReceiverGpu, ShapeLightsMatchTheReference) { run(shape_cases()); }
 TEST_P(ReceiverGpu, SwitchesShadowsAndMacrosMatchTheReference) { run(switch_cases()); }
 
+// The program without the point lights' angle code, drawing point lights that packing says shade
+// as full circles (spans at and around the full turn, turned, next to a normal map's relief, with a
+// second such light), gives the reference's pixels, which the angle code works out.
+TEST_P(ReceiverGpu, FullCirclePointLightsShadeAsTheAngleCodeDoes) {
+  struct Span {
+    float inner_start, inner_end, expand;
+  };
+  std::vector<Case> cases;
+  for (const Span s : {Span{0, 360, 0}, Span{-180, 180, 0}, Span{10, 370, 0}, Span{360, 0, 0}, Span{0, 359.995f, 0},
+                       Span{0, 90, 135.01f}}) {
+    const Light light = point_light(100, 200, 3).sector(s.inner_start, s.inner_end, s.expand).at(7, -3).turned(kTurn);
+    const Light second = point_light(20, 120, 1).at(60, 40).rgb(40, 255, 90);
+    ASSERT_TRUE(shades_as_full_circle(light.input()) && shades_as_full_circle(second.input()))
+        << s.inner_start << " to " << s.inner_end << ", expanded by " << s.expand;
+    SceneBuilder b;
+    b.light(light).light(second).macro("FULL_CIRCLE_POINT_LIGHTS");
+    cases.push_back({"sector " + std::to_string(s.inner_start) + " to " + std::to_string(s.inner_end), ring(b)});
+  }
+  SceneBuilder relief;
+  relief.light(point_light(100, 200, 3).at(7, -3).turned(kTurn))
+      .normal_map(1, 1, {200, 90, 230, 255})
+      .macro("FULL_CIRCLE_POINT_LIGHTS");
+  cases.push_back({"normal map", ring(relief)});
+  run(cases);
+}
+
+// The programs without the point lights' turn (for point lights that pack unturned: a sector, a
+// full circle, on a normal map's relief that the Lambert factor reads) and without the normal
+// map's read (for useNormalMap 0, with a light of another kind too) give the reference's pixels.
+TEST_P(ReceiverGpu, UnturnedPointLightsAndNoNormalMapShadeAsTheWholeProgramDoes) {
+  std::vector<Case> cases;
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 2).sector(-14, 34.4f, 4).at(7, -3)).light(point_light(50, 150, 1).at(-20, 30).rgb(90, 40, 255));
+    b.normal_map(1, 1, {200, 90, 230, 255}).macro("UNTURNED_POINT_LIGHTS");
+    for (float a : {-16.0f, 0.0f, 20.0f, 36.4f, 90.0f}) b.at(7 + 150 * std::cos(a * kDeg), -3 + 150 * std::sin(a * kDeg));
+    cases.push_back({"unturned sector and circle on a relief", ring(b)});
+  }
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 3).at(7, -3)).normal_map(1, 1, {60, 200, 180, 255});
+    b.macro("UNTURNED_POINT_LIGHTS").macro("FULL_CIRCLE_POINT_LIGHTS");
+    cases.push_back({"unturned full circle on a relief", ring(b)});
+  }
+  {
+    SceneBuilder b;
+    b.light(point_light(100, 200, 2).at(7, -3).turned(kTurn)).light(rectangle_light(120, 60, 2, 40).turned(kTurn));
+    b.ambient().macro("NO_NORMAL_MAP");
+    cases.push_back({"no normal map", ring(b)});
+  }
+  run(cases);
+}
+
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {
   auto effect = testing::load_receiver_effect();
   ASSERT_TRUE(effect.ok()) << effect.message();

@@ -1,16 +1,20 @@
 // A tile layer of two tilesets as a receiver, in both shader forms: its normal map is used for the
 // tileset whose texture has its size (else the layer's first), the other tileset draws with a
 // second instance that holds the same lights with useNormalMap 0, and with normal maps off (or
-// a layer of one tileset) everything draws with the receiver's own instance.
+// a layer of one tileset) everything draws with the receiver's own instance. A large layer drawn
+// in pieces shows the pixels of the layer drawn whole.
 #include "assets/Orvanta/tiled_layer_receiver.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
+#include "assets/Orvanta/testing/piece_lights.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/director.h"
 #include "engine/core/node.h"
@@ -59,9 +63,11 @@ class TiledLayerReceiverTest : public render::testing::GpuTest {
     GpuTest::TearDown();
   }
 
-  // A frame over a whole w × h white texture of its own.
-  std::shared_ptr<loader::SpriteFrameAsset> frame(int w, int h) {
+  // A frame over a whole w × h texture of its own: white, or patterned.
+  std::shared_ptr<loader::SpriteFrameAsset> frame(int w, int h, bool patterned = false) {
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 255);
+    if (patterned)
+      for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
     auto handle = device().create_texture(render::TextureDesc{w, h}, rgba);
     EXPECT_TRUE(handle.ok()) << handle.message();
     textures_.push_back(*handle);
@@ -121,6 +127,7 @@ class TiledLayerReceiverTest : public render::testing::GpuTest {
   std::unique_ptr<engine::Director> director_;
   LightReceiver* receiver_ = nullptr;
   LightingSystem* system_ = nullptr;
+  render::RenderTargetHandle target_;
 };
 
 TEST_P(TiledLayerReceiverTest, TheNormalMapBelongsToTheTilesetOfItsSizeAndTheOtherIsShadedFlat) {
@@ -167,6 +174,68 @@ TEST_P(TiledLayerReceiverTest, ALayerOfOneTilesetDrawsWithTheReceiversInstanceAl
   ASSERT_EQ(renderer_->items().size(), 1u);
   EXPECT_EQ(material_of(*wide_), receiver_->instance().get());
   EXPECT_EQ(value(material_of(*wide_), "useNormalMap"), 1.0f);
+}
+
+// A 64 × 64 layer of 8-unit tiles from a patterned 16 × 8 tileset, some flipped or turned, under a
+// point light near a corner and a circle light, drawn whole and then in pieces of 12 units (cut
+// lines inside the tiles): the same pixels, and the pieces hold only the lights that reach them.
+TEST_P(TiledLayerReceiverTest, ALargeLayerDrawnInPiecesShowsTheSamePixels) {
+  const auto patterned = frame(16, 8, true);
+  std::string cells;
+  for (int i = 0; i < 64; ++i) {
+    // Plain, flipped horizontally, vertically, and turned (diagonal flip), in turn.
+    static constexpr std::uint32_t kFlips[] = {0, 0x80000000u, 0x40000000u, 0x20000000u};
+    cells += (i ? "," : "") + std::to_string((1 + i % 2) | kFlips[(i / 3) % 4]);
+  }
+  const std::string tmx =
+      "<map version=\"1.0\" orientation=\"orthogonal\" width=\"8\" height=\"8\" tilewidth=\"8\" tileheight=\"8\">\n"
+      "<tileset firstgid=\"1\" name=\"wide\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"2\" columns=\"2\"><image source=\"wide.png\" width=\"16\" height=\"8\"/></tileset>\n"
+      "<layer name=\"floor\" width=\"8\" height=\"8\"><data encoding=\"csv\">" + cells + "</data></layer>\n</map>\n";
+  const auto draw = [&](float piece_size) {
+    auto scene = std::make_unique<engine::Scene>("test");
+    engine::Node& root = scene->root();
+    engine::Node& cam = root.create_child("Camera");
+    cam.set_position({32, 32, 0});
+    auto& camera = cam.add_component<engine::Camera>();
+    camera.set_ortho_height(32);
+    camera.set_clear_color({0, 0, 0, 255});
+    target_ = make_target(64, 64);
+    camera.set_target(target_);
+    engine::Node& map_node = root.create_child("TiledMap");
+    map_node.set_position({32, 32, 0});
+    engine::AssetRef ref;
+    ref.uuid = "77777777-7777-4777-8777-777777777778";
+    ref.asset = loader::read_tiled_map_asset("map", tmx, "t.tmx", {{"wide.png", patterned}});
+    map_node.add_component<engine::TiledMap>().set_tmx_file(ref);
+    receiver_ = &map_node.create_child("floor").add_component<LightReceiver>();
+    testing::add_piece_test_lights(root);
+    system_ = &root.create_child("Lighting2DSystem").add_component<LightingSystem>();
+    system_->set_receiver_effect(effect_);
+    if (!glsl300()) system_->set_selection_limits({kMaxLights, kMaxCustomPolygonsGles2});
+    system_->set_piece_size(piece_size);
+    director_->run_scene(std::move(scene));
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    auto pixels = device().read_pixels(target_, {0, 0, 64, 64});
+    EXPECT_TRUE(pixels.ok()) << pixels.message();
+    return pixels ? pixels->data : std::vector<std::uint8_t>{};
+  };
+  const std::vector<std::uint8_t> whole = draw(0);
+  EXPECT_TRUE(receiver_->piece_instances().empty());
+  EXPECT_EQ(renderer_->items().size(), 1u);
+  const std::vector<std::uint8_t> pieces = draw(12);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
+
+  // 6 × 6 pieces (cuts every 12 units from the layer's corner at world 0), bottom row first, one
+  // item each.
+  const auto& instances = receiver_->piece_instances();
+  ASSERT_EQ(instances.size(), 36u);
+  EXPECT_EQ(renderer_->items().size(), 36u);
+  const auto count = [&](std::size_t cell) { return (*instances[cell]->get_floats("lightCount"))[0]; };
+  EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
+  EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
+  EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(TiledLayerReceiverTest);

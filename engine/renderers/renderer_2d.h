@@ -69,8 +69,8 @@ class Renderer2D : public Component {
   // The instance collect() draws with in this frame.
   render::MaterialInstance& effective_material(render::MaterialInstance& default_material);
   // Draws the quads of submit() in the cells of `pieces`, each with its cell's material
-  // (material_pieces.h); empty pieces: all with the one material. Renderers that draw otherwise
-  // (tiled layers, skeletons) ignore them.
+  // (material_pieces.h); empty pieces: all with the one material. Tiled layers cut their tiles
+  // the same way (tiled_layer.h); skeletons ignore them.
   void set_material_pieces(MaterialPieces pieces) { pieces_ = std::move(pieces); }
   const MaterialPieces& material_pieces() const { return pieces_; }
 

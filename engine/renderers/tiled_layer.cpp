@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include <glm/mat4x4.hpp>
 
@@ -32,6 +33,33 @@ std::uint8_t scale(std::uint8_t channel, double factor) {
 }
 
 bool same_matrix(const glm::mat4& a, const glm::mat4& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// a + (b − a) × f, with a and b themselves at f = 0 and 1.
+glm::vec2 lerp_exact(glm::vec2 a, glm::vec2 b, float f) { return f <= 0 ? a : (f >= 1 ? b : a + (b - a) * f); }
+
+// The part of tile quad `q` between x0 and x1 and between y0 and y1, with the texture coordinates
+// of the quad's own mapping at its corners (a flipped or turned tile runs on across the cut);
+// false when nothing of it lies there.
+bool clip_tile(const TileQuad& q, float x0, float y0, float x1, float y1, TileQuad& out) {
+  const float cx0 = std::max(q.x0, x0), cx1 = std::min(q.x1, x1);
+  const float cy0 = std::max(q.y0, y0), cy1 = std::min(q.y1, y1);
+  if (!(cx0 < cx1) || !(cy0 < cy1)) return false;
+  const auto uv_at = [&q](float x, float y) {
+    const float s = (x - q.x0) / (q.x1 - q.x0), t = (y - q.y0) / (q.y1 - q.y0);
+    return lerp_exact(lerp_exact(q.uv[0], q.uv[1], s), lerp_exact(q.uv[3], q.uv[2], s), t);
+  };
+  out = {cx0, cy0, cx1, cy1, {uv_at(cx0, cy0), uv_at(cx1, cy0), uv_at(cx1, cy1), uv_at(cx0, cy1)}};
+  return true;
+}
+
+// Four world-space vertices of a tile quad.
+void append_tile(const TileQuad& q, const glm::mat4& world, render::Rgba8 color, std::vector<render::Vertex2D>& out) {
+  const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec4 p = world * glm::vec4(corners[i][0], corners[i][1], 0.0f, 1.0f);
+    out.push_back({p.x, p.y, p.z, q.uv[i].x, q.uv[i].y, color});
+  }
+}
 
 }  // namespace
 
@@ -138,13 +166,7 @@ void TiledLayer::rebuild_vertices(const glm::mat4& world, render::Rgba8 color) {
   for (Batch& b : batches_) {
     b.vertices.clear();
     b.vertices.reserve(b.quads.size() * 4);
-    for (const TileQuad& q : b.quads) {
-      const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
-      for (int i = 0; i < 4; ++i) {
-        const glm::vec4 p = world * glm::vec4(corners[i][0], corners[i][1], 0.0f, 1.0f);
-        b.vertices.push_back({p.x, p.y, p.z, q.uv[i].x, q.uv[i].y, color});
-      }
-    }
+    for (const TileQuad& q : b.quads) append_tile(q, world, color, b.vertices);
   }
   built_world_ = world;
   built_color_ = color;
@@ -162,9 +184,14 @@ Status TiledLayer::submit_batch(RenderContext2D& ctx, render::MaterialInstance& 
                         batch.vertices.begin() + static_cast<std::ptrdiff_t>(q * 4 + 4));
     vertices = culled_;
   }
+  return add_items(ctx, material, batch.texture, vertices);
+}
+
+Status TiledLayer::add_items(RenderContext2D& ctx, render::MaterialInstance& material, render::TextureHandle texture,
+                             std::span<const render::Vertex2D> vertices) {
   render::DrawItem2D item;
   item.material = &material;
-  item.texture = batch.texture;
+  item.texture = texture;
   item.layer = node().layer();
   const std::vector<std::uint16_t>& indices = quad_indices();
   constexpr std::size_t kVerticesPerItem = kMaxQuadsPerItem * 4;
@@ -174,6 +201,55 @@ Status TiledLayer::submit_batch(RenderContext2D& ctx, render::MaterialInstance& 
     if (Status s = ctx.items.add(item, vertices.subspan(first, n), item_indices); !s) return s;
   }
   return {};
+}
+
+Status TiledLayer::submit_pieces(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
+                                 const std::optional<Rect>& view) {
+  const MaterialPieces& pieces = material_pieces();
+  const std::size_t columns = pieces.columns(), rows = pieces.rows();
+  piece_vertices_.resize(columns * rows);
+  for (auto& cell : piece_vertices_) cell.clear();
+  constexpr float kFar = std::numeric_limits<float>::infinity();
+  const auto edge = [](const std::vector<float>& cuts, std::size_t i) { return i == 0 ? -kFar : cuts[i - 1]; };
+  const auto next = [](const std::vector<float>& cuts, std::size_t i) { return i == cuts.size() ? kFar : cuts[i]; };
+  const glm::mat4& world = node().world_matrix();
+  for (const TileQuad& q : batch.quads) {
+    if (view && !q.overlaps(*view)) continue;
+    // Only the cells the tile overlaps.
+    const std::size_t c0 = std::upper_bound(pieces.x_cuts.begin(), pieces.x_cuts.end(), q.x0) - pieces.x_cuts.begin();
+    const std::size_t r0 = std::upper_bound(pieces.y_cuts.begin(), pieces.y_cuts.end(), q.y0) - pieces.y_cuts.begin();
+    for (std::size_t r = r0; r < rows && edge(pieces.y_cuts, r) < q.y1; ++r)
+      for (std::size_t c = c0; c < columns && edge(pieces.x_cuts, c) < q.x1; ++c) {
+        TileQuad part;
+        if (clip_tile(q, edge(pieces.x_cuts, c), edge(pieces.y_cuts, r), next(pieces.x_cuts, c), next(pieces.y_cuts, r), part))
+          append_tile(part, world, built_color_, piece_vertices_[r * columns + c]);
+      }
+  }
+  for (std::size_t cell = 0; cell < piece_vertices_.size(); ++cell) {
+    if (piece_vertices_[cell].empty()) continue;
+    render::MaterialInstance& m = pieces.cells[cell] ? *pieces.cells[cell] : material;
+    if (Status s = add_items(ctx, m, batch.texture, piece_vertices_[cell]); !s) return s;
+  }
+  return {};
+}
+
+std::optional<Rect> TiledLayer::tile_extent() {
+  const UITransform* t = transform();
+  if (!layer_ || !t) return std::nullopt;
+  const Rect rect = t->local_rect();
+  if (geometry_dirty_ || rect != built_rect_) rebuild_geometry(rect);
+  std::optional<Rect> out;
+  float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  for (const Batch& b : batches_)
+    for (const TileQuad& q : b.quads) {
+      if (!out) {
+        x0 = q.x0, y0 = q.y0, x1 = q.x1, y1 = q.y1;
+        out = Rect{};
+      }
+      x0 = std::min(x0, q.x0), y0 = std::min(y0, q.y0), x1 = std::max(x1, q.x1), y1 = std::max(y1, q.y1);
+    }
+  if (out) out = Rect{x0, y0, x1 - x0, y1 - y0};
+  return out;
 }
 
 Status TiledLayer::collect(RenderContext2D& ctx) {
@@ -191,10 +267,14 @@ Status TiledLayer::collect(RenderContext2D& ctx) {
     if (!view) return {};  // no camera draws this layer
   }
   render::MaterialInstance& material = effective_material(ctx.default_material);
+  const MaterialPieces& pieces = material_pieces();
+  const bool in_pieces = !pieces.empty() && pieces.cells.size() == pieces.columns() * pieces.rows();
   for (const Batch& batch : batches_) {
     const std::shared_ptr<render::MaterialInstance> own = tileset_material(&material, batch.tileset);
-    if (Status s = submit_batch(ctx, own ? *own : material, batch, view); !s)
-      return error(s.code(), "cc.TiledLayer", s.message());
+    // A tileset with a material of its own draws whole; the pieces' materials are the layer's.
+    Status s = in_pieces && !own ? submit_pieces(ctx, material, batch, view)
+                                 : submit_batch(ctx, own ? *own : material, batch, view);
+    if (!s) return error(s.code(), "cc.TiledLayer", s.message());
   }
   return {};
 }

@@ -6,7 +6,10 @@
 // item would pass 16-bit indices (16383 tiles). cc_spriteTexture is the tileset's texture; every
 // item draws with the layer's material (renderer_2d.h), except a tileset that has been given a
 // material of its own (set_tileset_materials). The vertex colour is the renderer's colour with
-// the layer's opacity and tint multiplied in; an invisible layer draws nothing.
+// the layer's opacity and tint multiplied in; an invisible layer draws nothing. Given material
+// pieces (renderer_2d.h), the tiles are cut at the pieces' lines, texture coordinates in step
+// (flipped tiles included), and drawn cell by cell with each cell's material; a tileset with a
+// material of its own still draws whole.
 // The geometry is built when the layer is given, when a cell changes (set_tile_gid) or when the
 // content rect changes; its world-space vertices are remade only when the node's world matrix
 // or the colour changes. Positions reach the GPU as world positions, as every 2D renderer's do,
@@ -25,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +73,10 @@ class TiledLayer : public Renderer2D {
   std::shared_ptr<render::MaterialInstance> tileset_material(const render::MaterialInstance* base,
                                                              std::size_t tileset) const;
 
+  // The local rectangle the layer's tiles cover, built from the current cells and content rect
+  // (tiles taller or wider than the map's grid reach past the rect); none without tiles.
+  std::optional<Rect> tile_extent();
+
   Status collect(RenderContext2D& ctx) override;
 
   static void register_class(ClassRegistry& classes);
@@ -87,6 +95,12 @@ class TiledLayer : public Renderer2D {
   render::Rgba8 layer_color() const;
   Status submit_batch(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                       const std::optional<Rect>& view);
+  // The batch's tiles cut at the lines of the material pieces, one item per cell that holds any,
+  // with the cell's material (`material` for a cell without one).
+  Status submit_pieces(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
+                       const std::optional<Rect>& view);
+  Status add_items(RenderContext2D& ctx, render::MaterialInstance& material, render::TextureHandle texture,
+                   std::span<const render::Vertex2D> vertices);
 
   std::shared_ptr<const loader::TiledMapAsset> map_;
   const tiled::TileLayer* layer_ = nullptr;
@@ -108,6 +122,7 @@ class TiledLayer : public Renderer2D {
   glm::mat4 built_world_{1.0f};
   render::Rgba8 built_color_;
   std::vector<render::Vertex2D> culled_;  // scratch: the vertices of the tiles in view
+  std::vector<std::vector<render::Vertex2D>> piece_vertices_;  // scratch: per cell of the pieces
 };
 
 }  // namespace orvanta::engine

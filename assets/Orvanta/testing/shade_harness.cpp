@@ -29,7 +29,8 @@ constexpr int kMaxTargetWidth = 64;
 // worth of clip space, so the pixel centre sees the quad's centre: the point itself.
 constexpr float kHalfQuad = 1.0f / 32.0f;
 
-constexpr const char* kSwitchableMacros[] = {"TWO_COLORED", "CC_USE_EMBEDDED_ALPHA", "USE_ALPHA_TEST"};
+constexpr const char* kSwitchableMacros[] = {"TWO_COLORED", "CC_USE_EMBEDDED_ALPHA", "USE_ALPHA_TEST",
+                                              "FULL_CIRCLE_POINT_LIGHTS", "UNTURNED_POINT_LIGHTS", "NO_NORMAL_MAP"};
 
 struct Vertex {
   float position[3];

@@ -14,8 +14,10 @@
 // Textures are RGBA8 images with the sampler filter receiver_texture_filter() names.
 //
 // Needs a current GL context and a Device of the form under test. Vertex-stage macros are not
-// offered (worldPos must be the given point): only TWO_COLORED, CC_USE_EMBEDDED_ALPHA and
-// USE_ALPHA_TEST can be switched on.
+// offered (worldPos must be the given point): only TWO_COLORED, CC_USE_EMBEDDED_ALPHA,
+// USE_ALPHA_TEST and the ones that leave out code for lights that do not need it can be switched
+// on: FULL_CIRCLE_POINT_LIGHTS (point lights that shades_as_full_circle(), light_packing.h),
+// UNTURNED_POINT_LIGHTS (point lights that packs_unturned()) and NO_NORMAL_MAP (useNormalMap 0).
 #pragma once
 
 #include <array>

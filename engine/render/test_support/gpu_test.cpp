@@ -1,5 +1,8 @@
 #include "engine/render/test_support/gpu_test.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace orvanta::render::testing {
 namespace {
 
@@ -63,6 +66,13 @@ CameraView pixel_camera(RenderTargetHandle target, int width, int height, uint32
 
 std::string form_name(const ::testing::TestParamInfo<ShaderForm>& info) {
   return info.param == ShaderForm::Glsl300 ? "Glsl300" : "Glsl100";
+}
+
+int largest_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+  if (a.size() != b.size() || a.empty()) return 256;
+  int worst = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(int{a[i]} - int{b[i]}));
+  return worst;
 }
 
 }  // namespace orvanta::render::testing

@@ -1,7 +1,7 @@
 // Test support for every native GPU test (library orvanta_gpu_test_support): one headless EGL
 // context per test process, a fresh Device per test in the shader form under test, and small
 // helpers (a camera that maps world units to target pixels, effect parsing that fails the test on
-// error).
+// error, the largest difference of two pixel buffers).
 //
 // Every shader test is a GpuTest instantiated for both forms (INSTANTIATE_FOR_BOTH_FORMS), so the
 // 3.00 and 1.00 sources of each effect are checked side by side. Tests are skipped, not failed,
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -43,6 +45,10 @@ CameraView pixel_camera(RenderTargetHandle target, int width, int height, uint32
                         glm::vec4 clear_color = {0, 0, 0, 1});
 
 std::string form_name(const ::testing::TestParamInfo<ShaderForm>& info);
+
+// The largest difference between the bytes at the same place of two pixel buffers; 256 when their
+// lengths differ or they are empty.
+int largest_difference(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b);
 
 }  // namespace orvanta::render::testing
 
