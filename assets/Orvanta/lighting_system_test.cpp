@@ -367,7 +367,13 @@ TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnl
   // Cuts every 12 units from the rect's left side at world −32: the two columns of pieces that end
   // at −20 and −8 lie beyond the view's left edge at 0, the other four meet the view.
   EXPECT_EQ(receiver_->piece_instances().size(), 36u);
-  EXPECT_EQ(renderer_->items().size(), 4u * 6u);
+  // Pieces of one material go out as one item, so the quads tell what is drawn: the tiles (every 8
+  // units) cut at the pieces' lines. Drawn from −8 on: x lines −8, 0, 4, 8, 16, 24, 28, 32 (7
+  // spans) by y lines 0, 8, 12, 16, 24, 32, 36, 40, 48, 56, 60, 64 (11 spans); the whole receiver
+  // from −32 would add the spans from −32, −24, −20 and −16 (121 in all).
+  std::size_t quads = 0;
+  for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
+  EXPECT_EQ(quads, 7u * 11u);
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);
