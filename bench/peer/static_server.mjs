@@ -10,7 +10,7 @@ import http from 'node:http';
 import { extname, join, normalize, sep } from 'node:path';
 
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.png': 'image/png',
-  '.ttf': 'font/ttf', '.json': 'application/json' };
+  '.ttf': 'font/ttf', '.json': 'application/json', '.css': 'text/css' };
 
 // The file that `urlPath` names under one of `roots` ({prefix: folder}), or null.
 export function resolveFile(roots, urlPath) {
