@@ -127,7 +127,7 @@ async function openOurs(browser, server, query) {
   await page.waitForFunction(() => window.__orvantaCc.game._engine.orvantaStartTimes().nextFrame !== null, null, { timeout: 30000 });
   const t = await page.evaluate(() => window.__orvantaCc.game._engine.orvantaStartTimes());
   const splashEnd = t.splashStart + SPLASH_MS;
-  startUps.page.push({ issued: t.sceneFrame - splashEnd, shown: t.nextFrame - splashEnd });
+  startUps.page.push({ waited: t.sceneBegan - splashEnd, issued: t.sceneFrame - splashEnd, shown: t.nextFrame - splashEnd });
   await countAnimationFrames(page);
   await page.focus('#GameCanvas');
   return page;
@@ -335,12 +335,13 @@ if (Object.keys(summary).some((n) => n.startsWith('shell') || n.startsWith('nati
 }
 if (shellMissing.length) console.log(`(the shell's part needs ${shellMissing.join(', ')})`);
 
+const pageWaited = median(startUps.page.map((s) => s.waited));
 const pageIssued = median(startUps.page.map((s) => s.issued));
 const pageShown = median(startUps.page.map((s) => s.shown));
 const shellStart = median(startUps.shell);
 console.log(`\nstart-up, from the end of the splash's ${SPLASH_MS} ms to the scene's first frame (median):`);
 console.log(`  headless Chromium: ${fmt(pageIssued, 0)} ms to the frame issued, ${fmt(pageShown, 0)} ms to the next frame's start ` +
-            `(${startUps.page.length} loads)`);
+            `(${startUps.page.length} loads; of these ${fmt(pageWaited, 0)} ms until the frame that loads the scene began)`);
 console.log(`  shell: ${fmt(shellStart, 0)} ms to the first picture of the scene in the window (${startUps.shell.filter(Number.isFinite).length} starts)`);
 targets.push({ what: 'first frame within 300 ms after the splash (page, shown)', ratio: 300 / pageShown, need: 1 });
 if (Number.isFinite(shellStart)) targets.push({ what: 'first frame within 300 ms after the splash (shell)', ratio: 300 / shellStart, need: 1 });

@@ -18,9 +18,11 @@
 //                                             log once a second (library_orvanta.js)
 //   orvantaState()                            {phase, scene, frames}, for tests and tools
 //   orvantaStartTimes()                       when the start went by, in the page's clock (ms):
-//                                             {splashStart (the splash's first frame), sceneFrame
-//                                             (the scene's first frame issued), nextFrame (the
-//                                             frame after it begins: the first one is shown)};
+//                                             {splashStart (the splash's first frame begins),
+//                                             sceneBegan (the frame that loads the scene begins),
+//                                             sceneFrame (the scene's first frame issued),
+//                                             nextFrame (the frame after it begins: the first one
+//                                             is shown)};
 //                                             null for what has not happened yet
 //   orvantaDecodeImage(bytes)                 promise of {width, height, pixels}: PNG bytes as the
 //                                             engine gets them (RGBA8, not premultiplied, rows
@@ -36,7 +38,7 @@
 
   var PHASE_FAILED = -1, PHASE_SCENE_STARTED = 1;
   var state = { settings: null, pageBase: '', loader: null, canvas: null, phase: 'idle' };
-  var startTimes = { splashStart: null, sceneFrame: null, nextFrame: null };
+  var startTimes = { splashStart: null, sceneBegan: null, sceneFrame: null, nextFrame: null };
 
   // ---- calls into the engine ---------------------------------------------------------------
 
@@ -419,6 +421,7 @@
           return;
         }
         if (phase === PHASE_SCENE_STARTED) {
+          startTimes.sceneBegan = now;
           startTimes.sceneFrame = performance.now();
           started = true;
           state.phase = 'running';
@@ -448,7 +451,8 @@
   };
 
   Module.orvantaStartTimes = function () {
-    return { splashStart: startTimes.splashStart, sceneFrame: startTimes.sceneFrame, nextFrame: startTimes.nextFrame };
+    return { splashStart: startTimes.splashStart, sceneBegan: startTimes.sceneBegan, sceneFrame: startTimes.sceneFrame,
+             nextFrame: startTimes.nextFrame };
   };
 
   Module.orvantaState = function () {
