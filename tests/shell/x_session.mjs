@@ -146,8 +146,17 @@ export class ShellSession {
   }
 
   async #findWindow() {
-    // GTK also maps nothing for its hidden leader window; the visible one is ours.
-    const found = this.x('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^orvanta']).trim().split('\n');
+    // GTK also maps nothing for its hidden leader window; the visible one is ours. A window that
+    // goes away while the search looks at it (BadWindow) ends that search: it is made again.
+    let found;
+    for (let attempt = 1; !found; attempt++) {
+      try {
+        found = this.x('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^orvanta']).trim().split('\n');
+      } catch (err) {
+        if (attempt >= 5 || !String(err.stderr ?? '').includes('BadWindow')) throw err;
+        await sleep(200);
+      }
+    }
     if (!found[0]) throw new Error(`no window appeared; stderr:\n${this.stderr}`);
     this.window = found[0];
   }
