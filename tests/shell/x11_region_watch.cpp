@@ -2,8 +2,9 @@
 // window for MILLISECONDS and prints a line each time its pixels change, as fast as the X server
 // answers (a screenshot of the whole window takes tens of milliseconds, longer than a frame; a
 // label's few thousand pixels take well under one):
-//   <milliseconds since the start> <hash of the pixels> <share of pixels of the panel colour>
-// The panel colour is the on-screen panels' background, rgb(9, 43, 0), within 6 per channel.
+//   <milliseconds since the start> <hash of the pixels> <share of pixels of the panel colour> <mean colour>
+// The panel colour is the on-screen panels' background, rgb(9, 43, 0), within 6 per channel; the
+// mean colour is the region's mean red, green and blue as rrggbb in hexadecimal.
 // Exit status 0 when the time is up; 2 for bad arguments, or without a display or the window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -60,18 +61,21 @@ int main(int argc, char** argv) {
     }
     std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the pixels' colours
     int panel = 0;
+    long sum[3] = {0, 0, 0};
     for (int j = 0; j < height; ++j) {
       for (int i = 0; i < width; ++i) {
         const unsigned long p = XGetPixel(image, i, j);
         const int r = channel(p, image->red_mask), g = channel(p, image->green_mask), b = channel(p, image->blue_mask);
         for (int c : {r, g, b}) hash = (hash ^ static_cast<std::uint64_t>(c)) * 1099511628211ull;
+        sum[0] += r, sum[1] += g, sum[2] += b;
         if (near(r, 9) && near(g, 43) && near(b, 0)) ++panel;
       }
     }
     XDestroyImage(image);
     if (first || hash != last) {
-      std::printf("%ld %016llx %.3f\n", now, static_cast<unsigned long long>(hash),
-                  static_cast<double>(panel) / (width * height));
+      const long n = static_cast<long>(width) * height;
+      std::printf("%ld %016llx %.3f %02lx%02lx%02lx\n", now, static_cast<unsigned long long>(hash),
+                  static_cast<double>(panel) / (width * height), sum[0] / n, sum[1] / n, sum[2] / n);
       std::fflush(stdout);
       first = false;
       last = hash;

@@ -146,8 +146,17 @@ export class ShellSession {
   }
 
   async #findWindow() {
-    // GTK also maps nothing for its hidden leader window; the visible one is ours.
-    const found = this.x('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^orvanta']).trim().split('\n');
+    // GTK also maps nothing for its hidden leader window; the visible one is ours. A window that
+    // goes away while the search looks at it (BadWindow) ends that search: it is made again.
+    let found;
+    for (let attempt = 1; !found; attempt++) {
+      try {
+        found = this.x('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^orvanta']).trim().split('\n');
+      } catch (err) {
+        if (attempt >= 5 || !String(err.stderr ?? '').includes('BadWindow')) throw err;
+        await sleep(200);
+      }
+    }
     if (!found[0]) throw new Error(`no window appeared; stderr:\n${this.stderr}`);
     this.window = found[0];
   }
@@ -223,7 +232,7 @@ export class ShellSession {
 
   // Starts `watcher` (x11_region_watch) on a box of the window for up to `ms`: answers
   // {changes, stop()}, where changes fills with {at (ms since the watch began), hash, panel (share
-  // of the panels' colour)}, one per change of the box's pixels.
+  // of the panels' colour), mean ([r, g, b] of the box)}, one per change of the box's pixels.
   watchRegion(watcher, { x0, y0, x1, y1 }, ms) {
     const watch = spawn(watcher, [this.window, String(x0), String(y0), String(x1 - x0), String(y1 - y0), String(ms)],
                         { env: this.env, stdio: ['ignore', 'pipe', 'pipe'] });
@@ -234,8 +243,8 @@ export class ShellSession {
       text += d;
       let end;
       while ((end = text.indexOf('\n')) >= 0) {
-        const [at, hash, panel] = text.slice(0, end).split(' ');
-        changes.push({ at: Number(at), hash, panel: Number(panel) });
+        const [at, hash, panel, mean] = text.slice(0, end).split(' ');
+        changes.push({ at: Number(at), hash, panel: Number(panel), mean: [0, 2, 4].map((i) => parseInt(mean.slice(i, i + 2), 16)) });
         text = text.slice(end + 1);
       }
     });

@@ -17,6 +17,13 @@
 //                                             with ?log-fps in the page's address, the frame-rate
 //                                             log once a second (library_orvanta.js)
 //   orvantaState()                            {phase, scene, frames}, for tests and tools
+//   orvantaStartTimes()                       when the start went by, in the page's clock (ms):
+//                                             {splashStart (the splash's first frame begins),
+//                                             sceneBegan (the frame that loads the scene begins),
+//                                             sceneFrame (the scene's first frame issued),
+//                                             nextFrame (the frame after it begins: the first one
+//                                             is shown)};
+//                                             null for what has not happened yet
 //   orvantaDecodeImage(bytes)                 promise of {width, height, pixels}: PNG bytes as the
 //                                             engine gets them (RGBA8, not premultiplied, rows
 //                                             from the bottom)
@@ -31,6 +38,7 @@
 
   var PHASE_FAILED = -1, PHASE_SCENE_STARTED = 1;
   var state = { settings: null, pageBase: '', loader: null, canvas: null, phase: 'idle' };
+  var startTimes = { splashStart: null, sceneBegan: null, sceneFrame: null, nextFrame: null };
 
   // ---- calls into the engine ---------------------------------------------------------------
 
@@ -399,6 +407,8 @@
         else console.error(err);
       }
       function frame(now) {
+        if (startTimes.splashStart === null) startTimes.splashStart = now;
+        else if (started && startTimes.nextFrame === null) startTimes.nextFrame = now;
         var phase;
         try {
           phase = _orvanta_frame(now);
@@ -411,6 +421,8 @@
           return;
         }
         if (phase === PHASE_SCENE_STARTED) {
+          startTimes.sceneBegan = now;
+          startTimes.sceneFrame = performance.now();
           started = true;
           state.phase = 'running';
           resolve();
@@ -436,6 +448,11 @@
   // {side, component, ms, method}, or {error}.
   Module.orvantaFrameBreakdown = function (frames) {
     return JSON.parse(UTF8ToString(_orvanta_frame_breakdown(frames)));
+  };
+
+  Module.orvantaStartTimes = function () {
+    return { splashStart: startTimes.splashStart, sceneBegan: startTimes.sceneBegan, sceneFrame: startTimes.sceneFrame,
+             nextFrame: startTimes.nextFrame };
   };
 
   Module.orvantaState = function () {
