@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/console.h"
+#include "engine/core/scene_format.h"
 #include "engine/loader/builtin_check.h"
 #include "engine/render/frame_profile.h"
 #include "engine/renderers/camera.h"
@@ -175,6 +176,15 @@ Result<std::unique_ptr<engine::Scene>> EngineHost::load_scene(std::string_view u
   return scene;
 }
 
+Result<std::unique_ptr<engine::Scene>> EngineHost::load_scene_text(std::string_view text,
+                                                                    std::string_view source) const {
+  if (!assets_) return Error{std::string(source) + ": no bundles are loaded to resolve its assets"};
+  auto scene = engine::load_scene(text, classes_, assets_.get());
+  if (!scene) return Error{std::string(source) + ": " + scene.message()};
+  if (application_.prepare_scene) application_.prepare_scene(**scene, device_->caps());
+  return scene;
+}
+
 void EngineHost::run(std::unique_ptr<engine::Scene> scene) {
   director_.run_scene(std::move(scene));
   pointers_.release_all();
@@ -204,6 +214,7 @@ bool EngineHost::pointer(int phase, int pointer_id, glm::vec2 position) {
   for (const auto& c : cameras) input.cameras.push_back(c.second);
   const auto p = phase == 0 ? engine::PointerPhase::Down : phase == 1 ? engine::PointerPhase::Move
                                                                        : engine::PointerPhase::Up;
+  if (application_.pointer_seen) application_.pointer_seen(*scene, input, position);
   return pointers_.dispatch(input, p, pointer_id, position);
 }
 
