@@ -4,6 +4,7 @@
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta-samples/fps_counter.h"
 #include "assets/Orvanta-samples/light_inspector.h"
+#include "assets/Orvanta-samples/scene_saving.h"
 #include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta-samples/shadow_map_debug_view.h"
@@ -124,6 +125,10 @@ boot::Application demo_application() {
         inspector->pointer_at(engine::screen_to_world(input.fit, camera, screen));
         return;
       }
+  };
+  app.write_scene = save_demo_scene;
+  app.use_scene_keeper = [](std::function<std::string()> keep) {
+    LightInspector::set_saver([keep = std::move(keep)](engine::Scene&) { return keep(); });
   };
   app.benchmarks = {
       {"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}, {"skeleton-pose", skeleton_pose}};

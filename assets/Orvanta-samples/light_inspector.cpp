@@ -109,6 +109,18 @@ void LightInspector::build() {
   label.set_overflow(engine::LabelOverflow::Shrink);
   label.set_color(kTextColor);
   label_ = &label;
+  // The "+" of each field row, at the right edge where a click raises the value.
+  engine::Node& plus = node().create_child("plus");
+  plus.set_layer(engine::layers::UI_2D);
+  plus.add_component<engine::UITransform>();
+  auto& column = plus.add_component<engine::Label>();
+  column.set_font_size(kFontSize);
+  column.set_line_height(kLineHeight);
+  column.set_horizontal_align(engine::HorizontalTextAlignment::Right);
+  column.set_vertical_align(engine::VerticalTextAlignment::Top);
+  column.set_overflow(engine::LabelOverflow::Shrink);
+  column.set_color(kTextColor);
+  plus_ = &column;
 }
 
 void LightInspector::place() {
@@ -118,10 +130,10 @@ void LightInspector::place() {
                                 static_cast<float>(lines_.size()) * kLineHeight + 2 * kPadding);
   node().get_component<engine::UITransform>()->set_content_size({kWidth, height});
   node().set_position({view.width / 2 - kMargin - kWidth / 2, view.height / 2 - kMargin - height / 2, 0});
-  if (label_) {
-    label_->node().get_component<engine::UITransform>()->set_content_size(
-        {kWidth - 2 * kPadding, height - 2 * kPadding});
-  }
+  for (engine::Label* label : {label_, plus_})
+    if (label)
+      label->node().get_component<engine::UITransform>()->set_content_size(
+          {kWidth - 2 * kPadding, height - 2 * kPadding});
 }
 
 void LightInspector::select_from_grab(engine::Node& grabbed) {
@@ -171,14 +183,14 @@ void LightInspector::refresh() {
   lines_.clear();
   const lighting::LightSource* selected = editor_.selected();
   lines_.push_back("<  light " + std::to_string(editor_.light_count() ? editor_.selected_index() + 1 : 0) + " of " +
-                   std::to_string(editor_.light_count()) + "  >");
+                   std::to_string(editor_.light_count()));
   lines_.push_back(selected ? selected->node().name() + "   (I closes)" : "no light in view   (I closes)");
   first_field_line_ = static_cast<int>(lines_.size());
   if (selected) {
     const auto fields = editor_.fields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
       const bool on = static_cast<int>(i) == editor_.selected_field_index();
-      lines_.push_back(std::string(on ? "-  > " : "-    ") + editor_.row_text(fields[i]) + (on ? " <  +" : "    +"));
+      lines_.push_back(std::string(on ? "-  > " : "-    ") + editor_.row_text(fields[i]) + (on ? " <" : ""));
     }
   }
   save_line_ = saver() ? static_cast<int>(lines_.size()) : -1;
@@ -205,9 +217,16 @@ void LightInspector::refresh() {
     }
     lines_.push_back("  out of reach: " + std::to_string(out_of_reach) + " lights");
   }
-  std::string joined;
-  for (const std::string& line : lines_) joined += (joined.empty() ? "" : "\n") + line;
+  std::string joined, pluses;
+  for (std::size_t i = 0; i < lines_.size(); ++i) {
+    joined += (i ? "\n" : "") + lines_[i];
+    const int line = static_cast<int>(i);
+    const bool field_row = selected && line >= first_field_line_ &&
+                           line < first_field_line_ + static_cast<int>(editor_.fields().size());
+    pluses += std::string(i ? "\n" : "") + (field_row ? "+" : line == 0 ? ">" : " ");
+  }
   if (label_) label_->set_string(joined);
+  if (plus_) plus_->set_string(pluses);
   place();
 }
 
@@ -234,6 +253,7 @@ bool LightInspector::key_down(std::string_view key) {
   else if (key == "]") editor_.step_light(1);
   else if (key == "-") editor_.change(-1);
   else if (key == "+" || key == "=") editor_.change(1);
+  else if (key == "Enter") save();
   else return false;
   refresh();
   return true;

@@ -4,13 +4,14 @@
 // scene in which it never opened is the stored scene, node for node.
 //
 // The panel lists, one row each:
-//   the light ("< light 3 of 7 >": the ends step through the list) and its node's name,
+//   the light ("< light 3 of 7 ... >": the ends step through the list) and its node's name,
 //   every field of the selected light's kind ("-" at the left, "+" at the right, the middle
 //   selects the row; LightEditor holds the model),
 //   "save scene" (DemoApplication's saver, when one is set),
 //   the receiver under the pointer and, for each light of the scene, whether it reaches that
 //   receiver and why not (LightingSystem::explain).
-// Keys while open: up and down pick a field, [ and ] the light, - and + change the value.
+// Keys while open: up and down pick a field, [ and ] the light, - and + change the value, Enter
+// saves.
 // Pressing a movable light selects it (and drags it, as before).
 //
 // What it does not do: store anything (its class is not registered, and the saver leaves its node
@@ -75,6 +76,7 @@ class LightInspector : public engine::Component, public engine::PointerHandler {
 
   LightEditor editor_;
   engine::Label* label_ = nullptr;
+  engine::Label* plus_ = nullptr;
   float since_refresh_ = 0;
   glm::vec2 pointer_world_{0, 0};
   bool have_pointer_ = false;
