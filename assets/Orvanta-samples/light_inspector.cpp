@@ -97,30 +97,27 @@ void LightInspector::set_saver(Saver s) { saver() = std::move(s); }
 
 bool LightInspector::open() const { return has_node() && node().active_in_hierarchy(); }
 
-void LightInspector::build() {
-  engine::Node& text = node().create_child("text");
-  text.set_layer(engine::layers::UI_2D);
-  text.add_component<engine::UITransform>();
-  auto& label = text.add_component<engine::Label>();
+namespace {
+// A column of the panel's text, filling the panel less its padding (set by place()).
+engine::Label& text_column(engine::Node& panel, const char* name, engine::HorizontalTextAlignment align) {
+  engine::Node& node = panel.create_child(name);
+  node.set_layer(engine::layers::UI_2D);
+  node.add_component<engine::UITransform>();
+  auto& label = node.add_component<engine::Label>();
   label.set_font_size(kFontSize);
   label.set_line_height(kLineHeight);
-  label.set_horizontal_align(engine::HorizontalTextAlignment::Left);
+  label.set_horizontal_align(align);
   label.set_vertical_align(engine::VerticalTextAlignment::Top);
   label.set_overflow(engine::LabelOverflow::Shrink);
   label.set_color(kTextColor);
-  label_ = &label;
+  return label;
+}
+}  // namespace
+
+void LightInspector::build() {
+  label_ = &text_column(node(), "text", engine::HorizontalTextAlignment::Left);
   // The "+" of each field row, at the right edge where a click raises the value.
-  engine::Node& plus = node().create_child("plus");
-  plus.set_layer(engine::layers::UI_2D);
-  plus.add_component<engine::UITransform>();
-  auto& column = plus.add_component<engine::Label>();
-  column.set_font_size(kFontSize);
-  column.set_line_height(kLineHeight);
-  column.set_horizontal_align(engine::HorizontalTextAlignment::Right);
-  column.set_vertical_align(engine::VerticalTextAlignment::Top);
-  column.set_overflow(engine::LabelOverflow::Shrink);
-  column.set_color(kTextColor);
-  plus_ = &column;
+  plus_ = &text_column(node(), "plus", engine::HorizontalTextAlignment::Right);
 }
 
 void LightInspector::place() {

@@ -7,6 +7,7 @@
 #include "shell/src/log_commands.h"
 #include "shell/src/path_commands.h"
 #include "shell/src/resource_commands.h"
+#include "shell/src/scene_commands.h"
 #include "shell/src/window_commands.h"
 
 namespace orvanta {
@@ -17,6 +18,7 @@ namespace event = event_commands;
 namespace log = log_commands;
 namespace path = path_commands;
 namespace resource = resource_commands;
+namespace scene = scene_commands;
 namespace webview = webview_commands;
 namespace window = window_commands;
 
@@ -149,6 +151,10 @@ constexpr CommandRow kCommands[] = {
     {"window",  "window:set-max-size",                  false, window::set_max_size},
     {"window",  "window:start-dragging",                false, window::start_dragging},
     {"window",  "window:request-user-attention",        false, window::request_user_attention},
+
+    // The demonstration's edited scene, kept in the data folder (scene_commands.h).
+    {"scene",   "scene:save",                           true,  scene::save},
+    {"scene",   "scene:start-scene",                    true,  scene::start_scene},
 
     // log:write is described for completeness; no capability of ours grants it and it has no
     // handler. log:frame-rate is granted only to a run started with --log-fps.

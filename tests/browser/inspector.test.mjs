@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, holdStill, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, openHeldStill, useServerAndBrowser, waitForState } from './harness.mjs';
 import { meanDifferenceIn, readImage } from './screenshots.mjs';
 
 const W = 1200, H = 900;
@@ -22,14 +22,7 @@ const SAVE_ROW = { x: 1000, y: 12 + 8 + 16 * 16 + 8 };
 const shared = useServerAndBrowser();
 
 async function runningPage(query = '') {
-  const opened = await openPage(shared.browser.context, shared.server.base + 'index.html' + query, {
-    route: (p) =>
-      p.route('**/assets/main/import/**', async (r) => {
-        const pack = await (await r.fetch()).json();
-        holdStill(pack.assets.find((a) => a.type === 'cc.SceneAsset').data);
-        await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
-      }),
-  });
+  const opened = await openHeldStill(shared.browser.context, shared.server.base + 'index.html' + query);
   await holdEngineModule(opened.page);
   const state = await waitForState(opened.page, ['running']);
   assert.equal(state.state, 'running');

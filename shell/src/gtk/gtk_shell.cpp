@@ -73,7 +73,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
   ShellState state{.context = context,
                    .services = {.app = app_info_of(context, shell_version()),
                                 .folders = user_folders(context.config.identifier, environment),
-                                .working_directory = working_directory}};
+                                .working_directory = working_directory,
+                                .start_scene = context.start_scene}};
   WebKitWebContext* web_context = make_web_context(state);
 
   for (const WindowRecord& record : context.config.windows) {
