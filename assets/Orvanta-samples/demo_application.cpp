@@ -3,6 +3,8 @@
 #include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta-samples/fps_counter.h"
+#include "assets/Orvanta-samples/light_inspector.h"
+#include "assets/Orvanta-samples/scene_saving.h"
 #include "assets/Orvanta-samples/movable.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta-samples/shadow_map_debug_view.h"
@@ -20,6 +22,8 @@
 #include "engine/loader/bundle_classes.h"
 #include "engine/render/capabilities.h"
 #include "engine/renderers/skeleton_renderer.h"
+#include "engine/core/layers.h"
+#include "engine/ui/pointer_input.h"
 
 namespace orvanta::app {
 namespace {
@@ -106,8 +110,25 @@ boot::Application demo_application() {
   app.add_bundle_classes = add_bundle_classes;
   app.prepare_scene = prepare_scene;
   app.key_down = [](engine::Scene& scene, std::string_view key) {
+    if (key == "i" || key == "I") return LightInspector::toggle(scene);
+    // While the inspector is open its keys come first; the demonstration's keys stay as they are.
+    if (LightInspector* inspector = LightInspector::of(scene); inspector && inspector->key_down(key)) return true;
     DemoController* controller = DemoController::of(scene);
     return controller && controller->key_down(key);
+  };
+  app.pointer_seen = [](engine::Scene& scene, const engine::PointerScene& input, glm::vec2 screen) {
+    LightInspector* inspector = LightInspector::of(scene);
+    if (!inspector || !inspector->open()) return;
+    // The game camera: the first drawn that shows the default layer, where the receivers are.
+    for (const engine::OrthoCamera& camera : input.cameras)
+      if (camera.visibility & engine::layers::DEFAULT) {
+        inspector->pointer_at(engine::screen_to_world(input.fit, camera, screen));
+        return;
+      }
+  };
+  app.write_scene = save_demo_scene;
+  app.use_scene_keeper = [](std::function<std::string()> keep) {
+    LightInspector::set_saver([keep = std::move(keep)](engine::Scene&) { return keep(); });
   };
   app.benchmarks = {
       {"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}, {"skeleton-pose", skeleton_pose}};

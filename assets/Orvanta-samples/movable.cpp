@@ -7,6 +7,7 @@ namespace orvanta::app {
 
 bool Movable::on_pointer_down(const engine::PointerEvent& event) {
   grab_offset_ = glm::vec2(node().world_position()) - event.world;
+  if (on_grab_) on_grab_(node());
   return true;
 }
 

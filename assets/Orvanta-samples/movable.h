@@ -3,10 +3,13 @@
 // panel over it takes the press instead) grabs it; while the pointer moves the node keeps the
 // same offset from the pointer's world point, in the world of the camera that saw the press, so
 // it follows the pointer wherever that camera stands. Only x and y change; depth, rotation and
-// scale stay. Nothing is stored: the scene's values are where the node starts.
+// scale stay. Nothing is stored: the scene's values are where the node starts. Whoever wants to
+// know which node was grabbed (the light inspector) sets set_on_grab().
 //
 // No stored fields. Needs a UITransform with a size on its node to be hit.
 #pragma once
+
+#include <functional>
 
 #include <glm/vec2.hpp>
 
@@ -15,6 +18,7 @@
 
 namespace orvanta::engine {
 class ClassRegistry;
+class Node;
 }
 
 namespace orvanta::app {
@@ -26,6 +30,8 @@ inline glm::vec2 drag_position(glm::vec2 pointer_world, glm::vec2 grab_offset) {
 
 class Movable : public engine::Component, public engine::PointerHandler {
  public:
+  // Told of every press that grabs this node.
+  void set_on_grab(std::function<void(engine::Node&)> on_grab) { on_grab_ = std::move(on_grab); }
   bool on_pointer_down(const engine::PointerEvent& event) override;
   void on_pointer_move(const engine::PointerEvent& event) override;
 
@@ -33,6 +39,7 @@ class Movable : public engine::Component, public engine::PointerHandler {
 
  private:
   glm::vec2 grab_offset_{0.0f};
+  std::function<void(engine::Node&)> on_grab_;
 };
 
 }  // namespace orvanta::app

@@ -6,7 +6,9 @@
 // receiver are kept: their estimated strength at the receiver's world bounds. A LightChooser per
 // receiver remembers the last frame's choice and favours it, so that lights of nearly equal
 // strength do not swap in and out from frame to frame; it reports once, through a callback,
-// that lights were dropped. Pure: no GL, no scene access; inputs are the LightInput snapshots.
+// that lights were dropped. explain() gives the same choice with the reason each light was kept
+// or left out, through the same code, without changing what the chooser remembers. Pure: no GL,
+// no scene access; inputs are the LightInput snapshots.
 //
 // Per receiver and frame the lighting system does:
 //   chooser.choose(lights, {receiver.receive_layer, receiver.world_bounds}, limits, chosen);
@@ -64,6 +66,21 @@ struct DropReport {
 };
 using DropHandler = std::function<void(const DropReport&)>;
 
+// Why a light was kept for a receiver or left out. The lighting system adds the last two, which
+// it decides around the selection (light ids, the one sprite-light texture a receiver binds).
+enum class LightVerdict : std::uint8_t {
+  Kept,
+  LayerRule,               // its _lightToLayers shares no bit with the receive layer
+  OutOfReach,              // too far from the receiver's bounds (or a light that gives nothing)
+  OverLightLimit,          // weaker at the receiver than the lights that filled the slots
+  OverCustomPolygonLimit,  // a custom polygon beyond the receiver's custom-polygon storage
+  TooFaint,                // reaches, but its strength there is 0 while the slots are contested
+  NoShadowBit,             // a point light after the 32nd while shadows are on
+  OtherSpriteTexture,      // a sprite light whose frame lies in another texture than the first's
+};
+// A stable phrase for the inspector: "out of reach".
+const char* verdict_text(LightVerdict verdict);
+
 class LightChooser {
  public:
   explicit LightChooser(DropHandler on_drop = {}) : on_drop_(std::move(on_drop)) {}
@@ -75,6 +92,11 @@ class LightChooser {
   void choose(std::span<const LightInput> lights, const ReceiverView& receiver, const SelectionLimits& limits,
               std::vector<std::uint32_t>& chosen);
 
+  // The choice choose() would make now (same code, same memory of the last frame), with a
+  // verdict per light (indices as `lights`); the chooser itself is left as it was.
+  void explain(std::span<const LightInput> lights, const ReceiverView& receiver, const SelectionLimits& limits,
+               std::vector<std::uint32_t>& chosen, std::vector<LightVerdict>& verdicts) const;
+
   bool reported() const { return reported_; }
 
   // A light kept in the previous frame counts this much stronger, so a rival must be clearly
@@ -82,6 +104,12 @@ class LightChooser {
   static constexpr float kKeepBonus = 1.25f;
 
  private:
+  // The shared choice; returns how many of the candidates add something at the receiver (all of
+  // them when none had to be dropped).
+  int select(std::span<const LightInput> lights, const ReceiverView& receiver, const SelectionLimits& limits,
+             std::vector<std::uint32_t>& chosen, std::vector<LightVerdict>* verdicts,
+             std::vector<std::uint32_t>& candidates, std::vector<float>& scores) const;
+
   DropHandler on_drop_;
   bool reported_ = false;
   std::vector<std::uint64_t> previous_;  // keys kept last frame, sorted

@@ -165,6 +165,58 @@ TEST(Selection, KeepsToTheCustomPolygonCapacityOfEachForm) {
   }
 }
 
+// explain() runs the selection's own code: on each receiver its choice is choose()'s, frame
+// after frame (the memory of the last frame included), and every light left out has the reason.
+TEST(SelectionReasons, AgreeWithTheChoiceAndNameWhyEachLightIsLeftOut) {
+  std::vector<LightInput> lights;
+  for (int i = 0; i < 22; ++i) lights.push_back(point_at(10 + i, {50.0f + 5.0f * i, 0}));  // 22 reach
+  lights.push_back(point_at(1, {0, 0}, 300, 2));    // 22: layer rule
+  lights.push_back(point_at(2, {5000, 0}));         // 23: out of reach
+  LightInput dark = point_at(3, {0, 0});
+  dark.intensity = 0;                               // 24: reaches, adds nothing
+  lights.push_back(dark);
+  for (int i = 0; i < 3; ++i) {                     // 25-27: custom polygons, the strongest lights
+    LightInput l = point_at(40 + i, {0, 0});
+    l.kind_code = 5;
+    l.vertex_count = 4;
+    l.vertices = {glm::vec2{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    l.radius = 14.2f;
+    l.falloff_range = 20;
+    l.intensity = 3;
+    lights.push_back(l);
+  }
+  const ReceiverView receivers[] = {kReceiver, {1, {{-500, -500}, {-400, -400}}}, {2, kReceiver.bounds}};
+  for (const ReceiverView& receiver : receivers) {
+    LightChooser chooser;
+    std::vector<std::uint32_t> chosen, explained;
+    std::vector<LightVerdict> verdicts;
+    for (int frame = 0; frame < 3; ++frame) {
+      chooser.explain(lights, receiver, {kMaxLights, 2}, explained, verdicts);
+      chooser.choose(lights, receiver, {kMaxLights, 2}, chosen);
+      EXPECT_EQ(explained, chosen) << frame;
+      ASSERT_EQ(verdicts.size(), lights.size());
+      for (std::uint32_t i = 0; i < lights.size(); ++i) {
+        const bool kept = std::find(chosen.begin(), chosen.end(), i) != chosen.end();
+        EXPECT_EQ(verdicts[i] == LightVerdict::Kept, kept) << i;
+      }
+    }
+  }
+  // On the first receiver, each reason where it belongs.
+  LightChooser chooser;
+  std::vector<std::uint32_t> chosen;
+  std::vector<LightVerdict> v;
+  chooser.explain(lights, kReceiver, {kMaxLights, 2}, chosen, v);
+  EXPECT_EQ(v[22], LightVerdict::LayerRule);
+  EXPECT_EQ(v[23], LightVerdict::OutOfReach);
+  EXPECT_EQ(v[24], LightVerdict::TooFaint);
+  EXPECT_EQ(std::count(v.begin(), v.end(), LightVerdict::OverCustomPolygonLimit), 1);
+  EXPECT_EQ(std::count(v.begin() + 25, v.end(), LightVerdict::Kept), 2);
+  // 22 point lights and 2 custom polygons contest 20 slots: the 4 farthest point lights lose.
+  for (int i = 18; i < 22; ++i) EXPECT_EQ(v[static_cast<std::size_t>(i)], LightVerdict::OverLightLimit) << i;
+  EXPECT_FALSE(chooser.reported());  // explaining reports nothing and remembers nothing
+  EXPECT_STREQ(verdict_text(LightVerdict::OverLightLimit), "over the limit of lights per receiver");
+}
+
 TEST(Selection, ReachAndStrengthFollowTheShapeOfEachKind) {
   LightInput sprite = point_at(1, {0, 0});
   sprite.kind_code = 1;

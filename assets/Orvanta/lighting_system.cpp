@@ -165,9 +165,11 @@ SpriteFrameView sprite_frame_of(const LightSource& light) {
 
 // One receiver binds one sprite-light texture: that of the first chosen sprite light. Chosen
 // sprite lights whose frame lies in another texture are taken out (and the receiver says so once).
+// `dropped`, when given, learns which lights were taken out; a receiver, when given, is told.
 render::TextureHandle keep_one_sprite_texture(std::span<const LightInput> lights,
                                               std::span<const render::TextureHandle> textures,
-                                              std::vector<std::uint32_t>& chosen, LightReceiver& receiver) {
+                                              std::vector<std::uint32_t>& chosen, LightReceiver* receiver,
+                                              std::vector<std::uint32_t>* dropped_lights = nullptr) {
   render::TextureHandle bound;
   bool have = false;
   std::size_t dropped = 0;
@@ -180,9 +182,10 @@ render::TextureHandle keep_one_sprite_texture(std::span<const LightInput> lights
     }
     if (textures[i] == bound) return false;
     ++dropped;
+    if (dropped_lights) dropped_lights->push_back(i);
     return true;
   });
-  if (dropped) receiver.report_sprite_texture_conflict(dropped);
+  if (dropped && receiver) receiver->report_sprite_texture_conflict(dropped);
   return bound;
 }
 
@@ -460,7 +463,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     receiver->chooser().choose(lights, {receiver->receive_layer(), world_bounds(receiver->node())}, settings.limits,
                                chosen);
     const render::TextureHandle sprite_texture =
-        keep_one_sprite_texture(lights, snapshots.sprite_textures, chosen, *receiver);
+        keep_one_sprite_texture(lights, snapshots.sprite_textures, chosen, receiver);
     ParamsBlock& params = now.params;
     params = {};
     const engine::Color a = settings.ambient_color;
@@ -652,6 +655,35 @@ Status LightingSystem::prepare_render(render::Device& device) {
     note(update_receivers_from(parts.receivers, snapshots, effect, settings_, shadow));
   last_status_ = first;
   return first;
+}
+
+std::vector<LightExplanation> LightingSystem::explain(LightReceiver& receiver) {
+  engine::Scene* scene = has_node() ? node().scene() : nullptr;
+  if (!scene) return {};
+  SceneParts parts;
+  gather(scene->root(), parts);
+  // The same inputs as prepare_render() gives the receivers.
+  const bool shadows = enable_shadow_ && find_shadow_map_renderer(scene->root()) &&
+                       dynamic_cast<engine::Camera*>(dynamic_shadow_map_camera_);
+  const LightSnapshots snapshots = snapshot_lights(parts.lights, shadows);
+  std::vector<std::uint32_t> chosen, other_texture;
+  std::vector<LightVerdict> verdicts;
+  receiver.chooser().explain(snapshots.inputs, {receiver.receive_layer(), world_bounds(receiver.node())},
+                             settings_.limits, chosen, verdicts);
+  keep_one_sprite_texture(snapshots.inputs, snapshots.sprite_textures, chosen, nullptr, &other_texture);
+  for (std::uint32_t i : other_texture) verdicts[i] = LightVerdict::OtherSpriteTexture;
+  std::vector<LightExplanation> out;
+  out.reserve(parts.lights.size());
+  for (std::size_t i = 0; i < parts.lights.size(); ++i) {
+    LightVerdict v = verdicts[i];
+    // A point light without a shadow bit was made to give nothing, so the selection saw it as
+    // reaching nowhere.
+    if (v == LightVerdict::OutOfReach && parts.lights[i]->kind() == LightKind::Point &&
+        !decode_kind_code(snapshots.inputs[i].kind_code))
+      v = LightVerdict::NoShadowBit;
+    out.push_back({parts.lights[i], v});
+  }
+  return out;
 }
 
 void LightingSystem::register_class(engine::ClassRegistry& classes) {

@@ -114,6 +114,16 @@ ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, r
 Status update_receivers(engine::Node& root, const std::shared_ptr<const render::Effect>& effect,
                                 const LightingSettings& settings);
 
+class LightReceiver;
+class LightSource;
+
+// One light of the scene and why it reaches a receiver or not.
+struct LightExplanation {
+  const LightSource* light = nullptr;
+  LightVerdict verdict = LightVerdict::Kept;
+  friend bool operator==(const LightExplanation&, const LightExplanation&) = default;
+};
+
 class LightingSystem : public engine::Component, public engine::RenderParticipant {
  public:
   bool enable_shadow() const { return enable_shadow_; }
@@ -149,6 +159,10 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   // The whole frame's work (see the top of this file).
   Status prepare_render(render::Device& device) override;
   const Status& last_status() const { return last_status_; }
+  // Every enabled light of the scene (tree order) with why it reaches `receiver` in the next frame
+  // or is left out: the receiver's own choice (LightChooser::explain), the shadow ids and the one
+  // sprite-light texture, as prepare_render() decides them. Changes nothing.
+  std::vector<LightExplanation> explain(LightReceiver& receiver);
 
   static void register_class(engine::ClassRegistry& classes);
 

@@ -77,6 +77,66 @@ TEST(LightingClasses, NormalMapOnlyWithSwitchFlagAndMap) {
 
 using Px = std::array<std::uint8_t, 4>;
 
+// What the system decides around the selection shows in its explanation: point lights after the
+// 32nd have no shadow bit while shadows are on (and none is left out for it while they are off),
+// and a sprite light in another texture than the first chosen one's is left out.
+TEST(LightingExplanation, NamesTheShadowIdsAndTheOneSpriteTextureBesideTheSelection) {
+  const auto frame_in = [](std::uint32_t texture) {
+    auto image = std::make_shared<loader::ImageAsset>(2, 2, std::vector<std::uint8_t>(16, 255));
+    auto t = std::make_shared<loader::TextureAsset>(image, render::TextureDesc{2, 2}, render::TextureHandle{texture});
+    engine::AssetRef ref;
+    ref.uuid = "frame-" + std::to_string(texture);
+    ref.asset = std::make_shared<loader::SpriteFrameAsset>(t, loader::SpriteFrameAsset::Rect{0, 0, 2, 2}, glm::vec2(2, 2));
+    return ref;
+  };
+  for (const bool shadows : {true, false}) {
+    SCOPED_TRACE(shadows ? "shadows on" : "shadows off");
+    auto scene = std::make_unique<engine::Scene>("test");
+    engine::Node& root = scene->root();
+    engine::Node& receiver_node = root.create_child("receiver");
+    receiver_node.add_component<engine::UITransform>().set_content_size({64, 64});
+    auto& receiver = receiver_node.add_component<LightReceiver>();
+    std::vector<const LightSource*> points, sprites;
+    for (int i = 0; i < 34; ++i) {
+      // Each farther from the receiver's edge (x = 32) than the one before: weaker there.
+      engine::Node& n = root.create_child("point");
+      n.set_position({32.0f + static_cast<float>(i), 0, 0});
+      auto& l = n.add_component<LightSource>();
+      l.set_outer_radius(100);
+      points.push_back(&l);
+    }
+    for (std::uint32_t texture : {7u, 8u}) {
+      engine::Node& n = root.create_child("sprite");
+      n.add_component<engine::UITransform>().set_content_size({10, 10});
+      auto& l = n.add_component<LightSource>();
+      l.set_kind(LightKind::Sprite);
+      l.set_light_sprite_frame(frame_in(texture));
+      l.set_intensity(5);  // the strongest: both win a slot
+      sprites.push_back(&l);
+    }
+    root.create_child("map").add_component<ShadowMapRenderer>();
+    engine::Node& system_node = root.create_child("Lighting2DSystem");
+    auto& system = system_node.add_component<LightingSystem>();
+    system.set_dynamic_shadow_map_camera(&root.create_child("shadow camera").add_component<engine::Camera>());
+    system.set_enable_shadow(shadows);
+    engine::Director director;
+    director.run_scene(std::move(scene));
+
+    const std::vector<LightExplanation> explained = system.explain(receiver);
+    ASSERT_EQ(explained.size(), 36u);
+    const auto verdict_of = [&](const LightSource* light) {
+      return std::find_if(explained.begin(), explained.end(), [&](const auto& e) { return e.light == light; })->verdict;
+    };
+    EXPECT_EQ(verdict_of(points[32]), shadows ? LightVerdict::NoShadowBit : LightVerdict::OverLightLimit);
+    EXPECT_EQ(verdict_of(points[33]), shadows ? LightVerdict::NoShadowBit : LightVerdict::OverLightLimit);
+    EXPECT_EQ(verdict_of(sprites[0]), LightVerdict::Kept);
+    EXPECT_EQ(verdict_of(sprites[1]), LightVerdict::OtherSpriteTexture);
+    const auto kept = std::count_if(explained.begin(), explained.end(),
+                                    [](const auto& e) { return e.verdict == LightVerdict::Kept; });
+    EXPECT_EQ(kept, kMaxLights - 1) << "20 slots chosen, one sprite light taken out after";
+  }
+}
+
 class LightingSystemGpuTest : public render::testing::GpuTest {
  protected:
   static constexpr int kSize = 64;

@@ -8,6 +8,13 @@
 //   install_frame_steps  its own per-frame work, added to the director once at start-up
 //   key_down             a key pressed while the game area has focus, by the name the browser's
 //                        KeyboardEvent.key gives it ("ArrowLeft", "1", "l"); true when used
+//   pointer_seen         every pointer event (hover moves too) before it is dispatched, with the
+//                        cameras input sees and the position in window pixels
+//   write_scene          how its running scene is written in the scene format (empty: as
+//                        engine::save_scene writes it)
+//   use_scene_keeper     given once at boot, on a platform that keeps saved scenes, a function
+//                        that writes the running scene and hands it to the platform; it answers
+//                        what became of it
 //   benchmarks           named measurements over the running scene (make bench)
 //   measured_draws       groups of 2D draws that the frame breakdown times on the GPU apart
 //                        (by leaving them out), each named and found by its effect
@@ -21,12 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "common/result.h"
 
 namespace orvanta::engine {
 class ClassRegistry;
 class Director;
 class Scene;
+struct PointerScene;
+class ClassRegistry;
 }  // namespace orvanta::engine
 namespace orvanta::loader {
 class BundleClassCatalogue;
@@ -59,6 +70,9 @@ struct Application {
   std::function<void(engine::Scene& scene, const render::Capabilities& caps)> prepare_scene;
   std::function<void(engine::Director& director)> install_frame_steps;
   std::function<bool(engine::Scene& scene, std::string_view key)> key_down;
+  std::function<void(engine::Scene& scene, const engine::PointerScene& input, glm::vec2 screen)> pointer_seen;
+  std::function<Result<std::string>(engine::Scene& scene, const engine::ClassRegistry& classes)> write_scene;
+  std::function<void(std::function<std::string()> keep_running_scene)> use_scene_keeper;
   std::vector<SceneBenchmark> benchmarks;
   std::vector<MeasuredDraws> measured_draws;
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/console.h"
+#include "engine/core/scene_format.h"
 #include "engine/loader/builtin_check.h"
 #include "engine/render/frame_profile.h"
 #include "engine/renderers/camera.h"
@@ -73,6 +74,8 @@ Status EngineHost::boot(std::string_view settings_json, int window_width, int wi
   engine::register_ui_classes(classes_);
   engine::register_renderer_classes(classes_);
   if (application_.register_classes) application_.register_classes(classes_);
+  if (platform_.keep_scene && application_.use_scene_keeper)
+    application_.use_scene_keeper([this] { return keep_running_scene(); });
   if (application_.add_bundle_classes) application_.add_bundle_classes(bundle_classes_);
 
   view_ = std::make_unique<engine::View>(settings_.design, glm::vec2(window_width, window_height));
@@ -175,6 +178,29 @@ Result<std::unique_ptr<engine::Scene>> EngineHost::load_scene(std::string_view u
   return scene;
 }
 
+Result<std::unique_ptr<engine::Scene>> EngineHost::load_scene_text(std::string_view text,
+                                                                    std::string_view source) const {
+  if (!assets_) return Error{std::string(source) + ": no bundles are loaded to resolve its assets"};
+  auto scene = engine::load_scene(text, classes_, assets_.get());
+  if (!scene) return Error{std::string(source) + ": " + scene.message()};
+  if (application_.prepare_scene) application_.prepare_scene(**scene, device_->caps());
+  return scene;
+}
+
+Result<std::string> EngineHost::write_running_scene() const {
+  engine::Scene* scene = director_.scene();
+  if (!scene) return Error{"no scene is running"};
+  if (application_.write_scene) return application_.write_scene(*scene, classes_);
+  return engine::save_scene(*scene, classes_);
+}
+
+std::string EngineHost::keep_running_scene() const {
+  if (!platform_.keep_scene) return "not saved: this platform keeps no scenes";
+  Result<std::string> text = write_running_scene();
+  if (!text) return "not saved: " + text.message();
+  return platform_.keep_scene(*text);
+}
+
 void EngineHost::run(std::unique_ptr<engine::Scene> scene) {
   director_.run_scene(std::move(scene));
   pointers_.release_all();
@@ -204,6 +230,7 @@ bool EngineHost::pointer(int phase, int pointer_id, glm::vec2 position) {
   for (const auto& c : cameras) input.cameras.push_back(c.second);
   const auto p = phase == 0 ? engine::PointerPhase::Down : phase == 1 ? engine::PointerPhase::Move
                                                                        : engine::PointerPhase::Up;
+  if (application_.pointer_seen) application_.pointer_seen(*scene, input, position);
   return pointers_.dispatch(input, p, pointer_id, position);
 }
 

@@ -86,6 +86,14 @@ class EngineHost {
   Result<std::unique_ptr<engine::Scene>> load_scene(std::string_view url) const;
   // The same for the settings' launch scene.
   Result<std::unique_ptr<engine::Scene>> load_launch_scene() const { return load_scene(settings_.launch_scene); }
+  // A scene from scene-format text (scene_format.h), such as a saved one, its assets resolved
+  // against the loaded bundles and prepared for the device. Errors start with `source`, the name
+  // of where the text came from: "scene.json: scene: line 3, column 5: ...".
+  Result<std::unique_ptr<engine::Scene>> load_scene_text(std::string_view text, std::string_view source) const;
+  // The running scene written as the application writes it (Application::write_scene).
+  Result<std::string> write_running_scene() const;
+  // That text handed to the platform to keep (PlatformServices::keep_scene); what became of it.
+  std::string keep_running_scene() const;
   // Ends the running scene (if any) and starts `scene`; pointers held down are let go.
   void run(std::unique_ptr<engine::Scene> scene);
   // One director frame of `dt` seconds; its status is the scene renderer's for that frame.

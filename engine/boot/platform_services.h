@@ -8,9 +8,13 @@
 //   now_ms   a monotonic clock in milliseconds, for the benchmarks (empty: they cannot run)
 //   console  where console lines go, warnings and errors (engine/core/console.h); empty keeps
 //            the default, standard error
+//   keep_scene  keeps a saved scene's text where the platform keeps saved scenes (the page: a
+//            download and the browser's storage; the shell: its user data folder) and answers a
+//            line for the person that says what became of it; empty: the platform keeps none
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "engine/core/console.h"
 #include "engine/render/capabilities.h"
@@ -26,6 +30,7 @@ struct PlatformServices {
   engine::TextRasterizer* text = nullptr;
   std::function<double()> now_ms;
   engine::ConsoleOutput console;
+  std::function<std::string(const std::string& text)> keep_scene;
 };
 
 }  // namespace orvanta::boot

@@ -10,6 +10,7 @@
 #include "shell/src/path_commands.h"
 #include "shell/src/resource_commands.h"
 #include "shell/src/tray_commands.h"
+#include "shell/src/scene_commands.h"
 #include "shell/src/window_commands.h"
 
 namespace orvanta {
@@ -23,6 +24,7 @@ namespace log = log_commands;
 namespace path = path_commands;
 namespace resource = resource_commands;
 namespace tray = tray_commands;
+namespace scene = scene_commands;
 namespace webview = webview_commands;
 namespace window = window_commands;
 
@@ -155,6 +157,10 @@ constexpr CommandRow kCommands[] = {
     {"window",  "window:set-max-size",                  false, window::set_max_size},
     {"window",  "window:start-dragging",                false, window::start_dragging},
     {"window",  "window:request-user-attention",        false, window::request_user_attention},
+
+    // The demonstration's edited scene, kept in the data folder (scene_commands.h).
+    {"scene",   "scene:save",                           true,  scene::save},
+    {"scene",   "scene:start-scene",                    true,  scene::start_scene},
 
     // log:write is described for completeness; no capability of ours grants it and it has no
     // handler. log:frame-rate is granted only to a run started with --log-fps.

@@ -1,8 +1,8 @@
 // The shell's command table: every built-in command, once, with its module, whether the module's
 // default permission set holds it, and the handler that runs it.
 //
-// Commands are named "<module>:<action>" and grouped in the nine modules that a capability can
-// grant (app, event, image, menu, path, resource, tray, webview, window), plus a logging module
+// Commands are named "<module>:<action>" and grouped in the ten modules that a capability can
+// grant (app, event, image, menu, path, resource, scene, tray, webview, window), plus a logging module
 // that our default capability does not grant: its "log:write" is only described, and its
 // "log:frame-rate" is granted to a run started with --log-fps alone. The permission resolution
 // (permissions.h) reads the modules and default sets from this table; the dispatcher (dispatch.h)

@@ -1,12 +1,14 @@
 // The application context: the read-only start-up record that the shell runs with.
 //
 // Built once per process on a thread of its own (it is large and built all at once), never
-// changed afterwards. Every string and table in it is a constant of the executable; the front-end
-// files stay compressed in the catalogue until they are requested.
+// changed afterwards. Every string and table in it is a constant of the executable, but for the
+// start options' scene path; the front-end files stay compressed in the catalogue until they are
+// requested.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -65,6 +67,7 @@ struct AppContext {
   WindowIcon icon;
   const Catalogue* catalogue = nullptr;
   PermissionGrant grant;
+  std::string start_scene;  // the scene file given with --scene (start_options.h); empty: none
 };
 
 // Builds the context from the compiled-in values. Throws on an inconsistent build (for example a

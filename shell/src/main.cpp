@@ -1,6 +1,7 @@
 // orvanta: opens the window "main" whose web view runs the front end from the embedded catalogue.
-// Reads no configuration: everything is compiled in. The one argument it knows is --log-fps (the
-// frame-rate log on standard output, start_options.h); any other is ignored.
+// Reads no configuration: everything is compiled in. The arguments it knows are --log-fps (the
+// frame-rate log on standard output) and --scene FILE (a saved scene in place of the built-in one),
+// start_options.h; any other is ignored.
 #include "shell/src/run.h"
 #include "shell/src/start_options.h"
 

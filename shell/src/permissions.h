@@ -1,6 +1,6 @@
 // The permission grant: which shell commands the page of which window may run.
 //
-// The shell's built-in commands are grouped in nine modules, each with a default permission set
+// The shell's built-in commands are grouped in ten modules, each with a default permission set
 // (command_table.h). A capability (shell/config/capabilities/, embedded at build time) names window
 // labels and the permission sets granted to them; resolving it gives, per window label, the
 // allowed commands. A command runs only when it is granted for the calling window's label (taken

@@ -47,6 +47,7 @@ struct ShellServices {
   UserFolders folders;
   WorkingDirectory working_directory;
   LineOutput standard_output = write_standard_output;  // the frame-rate log's lines
+  std::string start_scene;  // the scene file given with --scene, read when the page asks; empty: none
   EventHub events{};
   ResourceTable resources{};
   WindowRegistry windows{};

@@ -9,14 +9,21 @@ namespace orvanta {
 StartOptions read_start_options(int argc, const char* const* argv) {
   StartOptions options;
   for (int i = 1; i < argc; ++i) {
-    if (argv[i] && std::string_view(argv[i]) == kLogFrameRateArgument) options.log_frame_rate = true;
+    if (!argv[i]) continue;
+    const std::string_view arg(argv[i]);
+    if (arg == kLogFrameRateArgument) options.log_frame_rate = true;
+    if (arg == kSceneArgument && i + 1 < argc && argv[i + 1] && *argv[i + 1]) options.scene = argv[++i];
   }
   return options;
 }
 
 void apply_start_options(const StartOptions& options, AppContext& context) {
+  context.start_scene = options.scene;
+  const bool scene = !options.scene.empty();
+  if (scene || options.log_frame_rate)
+    for (WindowRecord& window : context.config.windows)
+      window.start_query = !scene ? kLogFrameRateQuery : options.log_frame_rate ? kLogFrameRateAndSceneQuery : kSceneQuery;
   if (!options.log_frame_rate) return;
-  for (WindowRecord& window : context.config.windows) window.start_query = kLogFrameRateQuery;
   auto added = resolve_capability(embedded_frame_rate_log_capability());
   if (!added) throw std::runtime_error("permission grant (frame-rate log): " + added.message());
   PermissionGrant& grant = context.grant;

@@ -64,5 +64,28 @@ TEST(StartOptions, WithoutTheSwitchTheContextStaysAsBuilt) {
   EXPECT_FALSE(context.grant.allows("main", "log:frame-rate"));
 }
 
+TEST(StartOptions, ASceneFileOpensThePageWithTheSceneQueryBesideTheFrameRateLog) {
+  EXPECT_EQ(read({"--scene", "saved.scene"}).scene, "saved.scene");
+  EXPECT_EQ(read({"--scene", "a", "--scene", "b"}).scene, "b") << "the last counts";
+  EXPECT_EQ(read({"--scene"}).scene, "") << "no file after it: ignored";
+  EXPECT_EQ(read({"--scene", ""}).scene, "");
+  EXPECT_EQ(read({"--scene=saved.scene"}).scene, "");
+
+  const struct {
+    StartOptions options;
+    std::string_view query;
+  } cases[] = {
+      {{.log_frame_rate = false, .scene = "s.scene"}, "scene=shell"},
+      {{.log_frame_rate = true, .scene = "s.scene"}, "log-fps&scene=shell"},
+      {{.log_frame_rate = false, .scene = ""}, ""},
+  };
+  for (const auto& c : cases) {
+    AppContext context = build_app_context();
+    apply_start_options(c.options, context);
+    EXPECT_EQ(context.start_scene, c.options.scene);
+    for (const WindowRecord& w : context.config.windows) EXPECT_EQ(w.start_query, c.query) << c.options.scene;
+  }
+}
+
 }  // namespace
 }  // namespace orvanta

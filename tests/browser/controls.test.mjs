@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { buildDir, holdEngineModule, holdStill, launchBrowser, openPage, useServerAndBrowser, waitForState } from './harness.mjs';
+import { buildDir, holdEngineModule, launchBrowser, openHeldStill, useServerAndBrowser, waitForState } from './harness.mjs';
 import { buttonCentre, switchCentre, viewBox } from './demo_layout.mjs';
 import { nativeFrames } from './native_frames.mjs';
 import { colouredPixels, golden, lightRoughness, meanBrightness, meanDifferenceIn, readImage, shadowMapPixels, showsShadowMap } from './screenshots.mjs';
@@ -28,14 +28,7 @@ const shared = useServerAndBrowser();
 
 async function runningPage(inBrowser = shared.browser) {
   // Held still, so that the areas can be compared with the native images of the stored scene.
-  const opened = await openPage(inBrowser.context, shared.server.base + 'index.html', {
-    route: (p) =>
-      p.route('**/assets/main/import/**', async (r) => {
-        const pack = await (await r.fetch()).json();
-        holdStill(pack.assets.find((a) => a.type === 'cc.SceneAsset').data);
-        await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
-      }),
-  });
+  const opened = await openHeldStill(inBrowser.context, shared.server.base + 'index.html');
   await holdEngineModule(opened.page);
   const state = await waitForState(opened.page, ['running']);
   assert.equal(state.state, 'running');

@@ -141,6 +141,19 @@ export function holdStill(scene) {
   scene.nodes.forEach(visit);
 }
 
+// Opens the page with the stored scene held still (holdStill), through the same route as the
+// page's own fetch of the scene's pack.
+export function openHeldStill(context, url) {
+  return openPage(context, url, {
+    route: (p) =>
+      p.route('**/assets/main/import/**', async (r) => {
+        const pack = await (await r.fetch()).json();
+        holdStill(pack.assets.find((a) => a.type === 'cc.SceneAsset').data);
+        await r.fulfill({ contentType: 'application/json', body: JSON.stringify(pack) });
+      }),
+  });
+}
+
 // One server and one browser for a whole test file, started before its first test and stopped
 // after its last; the returned object's `server` and `browser` are set once `before` has run.
 export function useServerAndBrowser() {

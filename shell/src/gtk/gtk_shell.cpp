@@ -88,7 +88,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
   ShellState state{.context = context,
                    .services = {.app = app_info_of(context, shell_version()),
                                 .folders = user_folders(context.config.identifier, environment),
-                                .working_directory = working_directory}};
+                                .working_directory = working_directory,
+                                .start_scene = context.start_scene}};
   GtkDesktop desktop(state);
   state.services.desktop = &desktop;
   state.services.resource_folder = resource_folder(context);

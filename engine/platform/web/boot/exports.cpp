@@ -115,6 +115,11 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_prepare(int width, int height, const st
   return answer(engine().prepare(width, height, {rgba, size}));
 }
 
+// A saved scene to run in place of the launch scene; `source` names it in errors.
+EMSCRIPTEN_KEEPALIVE void orvanta_set_scene_text(const char* text, const char* source) {
+  engine().set_scene_text(text, source);
+}
+
 EMSCRIPTEN_KEEPALIVE const char* orvanta_start(const char* launch_scene) {
   return answer(engine().start(launch_scene));
 }

@@ -3,10 +3,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "common/frame_rate_line.h"
+#include "engine/core/console.h"
 
 namespace orvanta::boot {
 namespace {
@@ -17,6 +19,16 @@ constexpr double kMaxFrameSeconds = 0.25;
 
 extern "C" void orvanta_js_report(const char* text);
 extern "C" void orvanta_js_frame_rate(const char* line, double fps, double frame_ms);
+// Keeps a saved scene (js/library_orvanta.js); answers a malloc'ed line, freed here.
+extern "C" char* orvanta_js_keep_scene(const char* text);
+
+std::string keep_scene_in_page(const std::string& text) {
+  char* answer = orvanta_js_keep_scene(text.c_str());
+  if (!answer) return "not saved: the page could not keep the scene";
+  std::string line(answer);
+  std::free(answer);
+  return line;
+}
 
 // The browser's console: warnings as warnings; errors through the page's report
 // (js/library_orvanta.js), which writes them to the console and shows them on the page.
@@ -53,6 +65,7 @@ Status WebEngine::boot(std::string_view settings_json, int canvas_width, int can
   platform.text = text_.get();
   platform.now_ms = [] { return emscripten_get_now(); };
   platform.console = browser_console;
+  platform.keep_scene = keep_scene_in_page;
   host_ = std::make_unique<EngineHost>(std::move(platform), std::move(application_));
   splash_ = std::make_unique<SplashScreen>();
   if (Status s = host_->boot(settings_json, canvas_width, canvas_height); !s) return s;
@@ -128,6 +141,10 @@ Status WebEngine::start(std::string_view launch_scene) {
   return {};
 }
 
+void WebEngine::set_scene_text(std::string text, std::string source) {
+  scene_text_ = SceneText{std::move(text), std::move(source)};
+}
+
 FramePhase WebEngine::frame(double now_ms) {
   switch (stage_) {
     case Stage::Started:
@@ -146,7 +163,14 @@ FramePhase WebEngine::frame(double now_ms) {
         return FramePhase::Splash;
       }
       splash_->release();
-      auto scene = host_->load_scene(launch_scene_);
+      Result<std::unique_ptr<engine::Scene>> scene = Error{""};
+      if (scene_text_) {
+        // A saved scene in place of the built-in one; a damaged one is named and refused.
+        scene = host_->load_scene_text(scene_text_->text, scene_text_->source);
+        if (!scene) engine::console_error(scene.message() + "; the built-in scene is shown");
+        scene_text_.reset();
+      }
+      if (!scene) scene = host_->load_scene(launch_scene_);
       if (!scene) {
         last_error_ = scene.message();
         stage_ = Stage::Failed;

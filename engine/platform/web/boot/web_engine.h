@@ -8,8 +8,10 @@
 //   read_effect_settings,   passed to the host as they come (the JavaScript side fetches and
 //   bundles, classes        decodes every file)
 //   prepare(logo)           the splash logo, decoded by the page; then the host's scene renderer
+//   set_scene_text(text)    a saved scene to run in place of the launch scene (before start)
 //   start(launch scene)     from then on frame() draws the splash screen for its total time,
-//                           then reads the launch scene and runs it through the director
+//                           then reads the saved scene, if one was given and it reads, else the
+//                           launch scene, and runs it through the director
 //   log_frame_rate(on)      once a second of the running scene, the frame-rate line
 //                           (common/frame_rate_line.h) to the page's console and to the shell
 //
@@ -64,6 +66,8 @@ class WebEngine {
   Status finish_bundle(std::string_view bundle);
   Status make_classes_known(std::string_view bundle, const std::vector<std::string>& class_ids);
   Status prepare(int logo_width, int logo_height, std::span<const std::uint8_t> rgba);
+  // `source` names the text in errors: "saved scene (this browser): scene: line 2, ...".
+  void set_scene_text(std::string text, std::string source);
   Status start(std::string_view launch_scene);
 
   FramePhase frame(double now_ms);
@@ -99,6 +103,10 @@ class WebEngine {
   std::unique_ptr<EngineHost> host_;
   std::unique_ptr<SplashScreen> splash_;
   std::string launch_scene_;
+  struct SceneText {
+    std::string text, source;
+  };
+  std::optional<SceneText> scene_text_;
   double splash_start_ms_ = -1;
   double last_frame_ms_ = -1;
   std::optional<engine::FrameRateLog> frame_rate_log_;

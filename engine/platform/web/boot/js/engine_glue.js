@@ -15,7 +15,12 @@
 //   orvantaRun(launchScene)                   promise, settled once the launch scene has started
 //                                             (or failed to): the frame loop on requestAnimationFrame;
 //                                             with ?log-fps in the page's address, the frame-rate
-//                                             log once a second (library_orvanta.js)
+//                                             log once a second (library_orvanta.js); with
+//                                             ?scene=saved the scene last saved in this browser,
+//                                             with ?scene=shell the one the desktop shell was
+//                                             started with (--scene FILE), in place of the launch
+//                                             scene (a missing or damaged one is named on the page
+//                                             and the launch scene runs)
 //   orvantaState()                            {phase, scene, frames}, for tests and tools
 //   orvantaStartTimes()                       when the start went by, in the page's clock (ms):
 //                                             {splashStart (the splash's first frame begins),
@@ -394,7 +399,50 @@
     });
   };
 
+  // Where a saved scene is kept in the browser, and the file name of its download.
+  Module.orvantaSavedSceneKey = 'orvanta.savedScene';
+  Module.orvantaSavedSceneFile = 'Scene_Orvanta.saved.scene';
+
+  function report(line) {
+    if (Module.orvantaReport) Module.orvantaReport(line);
+    else console.error(line);
+  }
+
+  // The saved scene that the page's address asks for, handed to the engine (promise; never
+  // rejects: without one the launch scene runs).
+  function chooseScene() {
+    var wanted = new URLSearchParams(location.search).get('scene');
+    if (!wanted) return Promise.resolve();
+    if (wanted === 'saved') {
+      var text = null;
+      try {
+        text = localStorage.getItem(Module.orvantaSavedSceneKey);
+      } catch (e) { /* storage refused: as if nothing was saved */ }
+      if (text === null) report('?scene=saved: this browser holds no saved scene; the built-in scene is shown');
+      else invoke(_orvanta_set_scene_text, [text, 'saved scene (this browser)']);
+      return Promise.resolve();
+    }
+    if (wanted === 'shell') {
+      var shell = window.__ORVANTA__;
+      if (!shell) {
+        report('?scene=shell: the page is not in the desktop shell; the built-in scene is shown');
+        return Promise.resolve();
+      }
+      return shell.invoke('scene:start-scene', {}).then(function (scene) {
+        if (scene && typeof scene.text === 'string') invoke(_orvanta_set_scene_text, [scene.text, scene.name || 'scene']);
+      }, function (err) {
+        report((err && err.message || String(err)) + '; the built-in scene is shown');
+      });
+    }
+    report('?scene=' + wanted + ': expected saved or shell; the built-in scene is shown');
+    return Promise.resolve();
+  }
+
   Module.orvantaRun = function (launchScene) {
+    return chooseScene().then(function () { return run(launchScene); });
+  };
+
+  function run(launchScene) {
     return new Promise(function (resolve, reject) {
       checked(_orvanta_start, [launchScene || '']);
       if (new URLSearchParams(location.search).has('log-fps')) _orvanta_log_frame_rate(1);
@@ -431,7 +479,7 @@
       }
       requestAnimationFrame(frame);
     });
-  };
+  }
 
   // Benchmark hooks (make bench): milliseconds per scene load and per frame of the running scene,
   // and per iteration of each of the application's benchmarks named in `named` ({name: iterations});

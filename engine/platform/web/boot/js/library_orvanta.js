@@ -22,6 +22,53 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Keeps a saved scene (web_engine.cpp) and answers, in one malloc'ed string, what became of it.
+  // In the desktop shell the shell writes it to the application's data folder (the command
+  // scene:save; its answer or refusal is reported when it comes); in a browser the page keeps a
+  // copy in its localStorage (opened again with ?scene=saved) and downloads the file.
+  orvanta_js_keep_scene__deps: ['malloc'],
+  orvanta_js_keep_scene: function (text) {
+    function answer(line) {
+      var size = lengthBytesUTF8(line) + 1;
+      var block = _malloc(size);
+      if (block) stringToUTF8(line, block, size);
+      return block;
+    }
+    var scene = UTF8ToString(text);
+    var shell = typeof window !== 'undefined' ? window.__ORVANTA__ : undefined;
+    if (shell) {
+      shell.invoke('scene:save', { text: scene }).then(function (result) {
+        console.log('orvanta: scene saved to ' + (result && result.path ? result.path : 'the data folder'));
+      }, function (err) {
+        var line = 'orvanta: the scene was not saved: ' + (err && err.message || err);
+        if (Module.orvantaReport) Module.orvantaReport(line);
+        else console.error(line);
+      });
+      return answer('saving to the data folder ...');
+    }
+    var kept = true;
+    try {
+      localStorage.setItem(Module.orvantaSavedSceneKey, scene);
+    } catch (e) {
+      kept = false;  // storage full or refused: the download still carries the scene
+    }
+    try {
+      var url = URL.createObjectURL(new Blob([scene], { type: 'application/json' }));
+      var link = document.createElement('a');
+      link.href = url;
+      link.download = Module.orvantaSavedSceneFile;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+    } catch (e) {
+      return answer(kept ? 'kept in this browser (?scene=saved); no download: ' + e.message
+                         : 'not saved: ' + e.message);
+    }
+    return answer(kept ? 'downloaded ' + Module.orvantaSavedSceneFile + ', kept in this browser (?scene=saved)'
+                       : 'downloaded ' + Module.orvantaSavedSceneFile + ' (this browser would not keep a copy)');
+  },
+
   // Measures (draw 0) or draws (draw 1) text with the page's 2D canvas (Module.orvantaText in
   // engine_glue.js) and hands the result back in one malloc'ed block (text_rasterizer_web.cpp),
   // or 0 when the browser could not.

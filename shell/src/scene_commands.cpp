@@ -1,0 +1,66 @@
+#include "shell/src/scene_commands.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <nlohmann/json.hpp>
+
+namespace orvanta::scene_commands {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+std::string too_large(std::string_view what) {
+  return std::string(what) + " is larger than " + std::to_string(kMaxSceneBytes >> 20) + " MiB";
+}
+
+}  // namespace
+
+CommandResult save(const CommandCall& c) {
+  ORVANTA_COMMAND_TRY(text, c.string_arg("text"));
+  if (text->size() > kMaxSceneBytes) return c.invalid(too_large("\"text\""));
+  if (c.services.folders.app_data.empty()) return Error{"scene:save: the application has no data folder"};
+  const fs::path folder(c.services.folders.app_data);
+  const fs::path target = folder / kSavedSceneFile;
+  const fs::path partial = folder / (std::string(kSavedSceneFile) + ".partial");
+  const auto failed = [&](const std::string& why) {
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    return Error{"scene:save: could not write " + target.string() + ": " + why};
+  };
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return failed(ec.message());
+  {
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    if (!out) return failed(std::strerror(errno));
+    out.write(text->data(), static_cast<std::streamsize>(text->size()));
+    out.close();
+    if (!out) return failed("the write did not complete");
+  }
+  fs::rename(partial, target, ec);
+  if (ec) return failed(ec.message());
+  return json{{"path", target.string()}};
+}
+
+CommandResult start_scene(const CommandCall& c) {
+  const std::string& path = c.services.start_scene;
+  if (path.empty()) return no_answer();
+  const auto failed = [&](const std::string& why) { return Error{"--scene " + path + ": " + why}; };
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return failed(ec.message());
+  if (size > kMaxSceneBytes) return failed(too_large("the file"));
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return failed(std::strerror(errno));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return failed("the read did not complete");
+  return json{{"name", fs::path(path).filename().string()}, {"text", std::move(text)}};
+}
+
+}  // namespace orvanta::scene_commands
