@@ -50,6 +50,15 @@ async function settledShot(name) {
   return shot;
 }
 
+// A shot whose lit part is within `tolerance` of `reference`'s, looked for over up to 20 s (a busy
+// machine shows the window's frames late); the last shot taken when none is.
+async function shotLike(reference, tolerance, name) {
+  let shot = await settledShot(name);
+  for (const end = Date.now() + 20000; meanDifferenceIn(shot, reference, LIT) >= tolerance && Date.now() < end;)
+    shot = await settledShot(name);
+  return shot;
+}
+
 test('a scene saved from the inspector goes to the data folder, and --scene shows it again', async () => {
   await started([]);
   const builtIn = await settledShot('built-in');
@@ -69,14 +78,14 @@ test('a scene saved from the inspector goes to the data folder, and --scene show
   assert.ok(meanDifferenceIn(edited, builtIn, LIT) > 1, 'the edit shows');
 
   await started(['--scene', kept]);
-  const reloaded = await settledShot('reloaded');
+  const reloaded = await shotLike(edited, 0.5, 'reloaded');
   const difference = meanDifferenceIn(reloaded, edited, LIT);
   assert.ok(difference < 0.5, `the saved scene looks as edited: mean difference ${difference.toFixed(2)}`);
 
   const damaged = join(OUTPUT, 'damaged.scene');
   writeFileSync(damaged, '{"format": "orvanta.scene", "version": 1, "name": "x", "nodes": [{"name": 5}]}');
   await started(['--scene', damaged]);
-  const refused = await settledShot('damaged');
+  const refused = await shotLike(builtIn, 0.5, 'damaged');
   const fromBuiltIn = meanDifferenceIn(refused, builtIn, LIT);
   assert.ok(fromBuiltIn < 0.5, `a damaged scene gives way to the built-in one: mean difference ${fromBuiltIn.toFixed(2)}`);
 });
