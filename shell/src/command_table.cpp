@@ -158,9 +158,9 @@ constexpr CommandRow kCommands[] = {
     {"window",  "window:start-dragging",                false, window::start_dragging},
     {"window",  "window:request-user-attention",        false, window::request_user_attention},
 
-    // The demonstration's edited scene, kept in the data folder (scene_commands.h).
-    {"scene",   "scene:save",                           true,  scene::save},
-    {"scene",   "scene:start-scene",                    true,  scene::start_scene},
+    // The scene file the shell was started with (scene_commands.h): granted only to a run started
+    // with --scene.
+    {"scene",   "scene:start-scene",                    false, scene::start_scene},
 
     // log:write is described for completeness; no capability of ours grants it and it has no
     // handler. log:frame-rate is granted only to a run started with --log-fps.

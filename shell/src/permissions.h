@@ -39,5 +39,7 @@ Result<PermissionGrant> resolve_capability(std::string_view capability_json);
 std::string_view embedded_capability();
 // The capability that a run started with --log-fps adds (start_options.h).
 std::string_view embedded_frame_rate_log_capability();
+// The capability that a run started with --scene FILE adds (start_options.h).
+std::string_view embedded_start_scene_capability();
 
 }  // namespace orvanta

@@ -21,19 +21,18 @@ std::string capability(std::string_view windows, std::string_view permissions) {
          std::string(permissions) + "}";
 }
 
-TEST(EmbeddedCapability, GrantsTheTenDefaultSetsInOrderToMainOnly) {
+TEST(EmbeddedCapability, GrantsTheNineDefaultSetsInOrderToMainOnly) {
   const PermissionGrant grant = embedded_grant();
   EXPECT_EQ(grant.permission_sets, (std::vector<std::string>{"path:default", "event:default", "window:default",
                                                              "webview:default", "app:default", "image:default",
-                                                             "resource:default", "menu:default", "tray:default",
-                                                             "scene:default"}));
-  ASSERT_EQ(grant.allowed.size(), 87u);
+                                                             "resource:default", "menu:default", "tray:default"}));
+  ASSERT_EQ(grant.allowed.size(), 85u);
   std::set<std::string> distinct;
   for (const auto& g : grant.allowed) {
     EXPECT_EQ(g.window_pattern, "main") << g.command;
     distinct.insert(g.command);
   }
-  EXPECT_EQ(distinct.size(), 87u) << "a command is granted twice";
+  EXPECT_EQ(distinct.size(), 85u) << "a command is granted twice";
 }
 
 TEST(EmbeddedCapability, AllowsQueriesAndTheTwoTogglesButNoOtherChange) {

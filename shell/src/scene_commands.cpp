@@ -21,33 +21,6 @@ std::string too_large(std::string_view what) {
 
 }  // namespace
 
-CommandResult save(const CommandCall& c) {
-  ORVANTA_COMMAND_TRY(text, c.string_arg("text"));
-  if (text->size() > kMaxSceneBytes) return c.invalid(too_large("\"text\""));
-  if (c.services.folders.app_data.empty()) return Error{"scene:save: the application has no data folder"};
-  const fs::path folder(c.services.folders.app_data);
-  const fs::path target = folder / kSavedSceneFile;
-  const fs::path partial = folder / (std::string(kSavedSceneFile) + ".partial");
-  const auto failed = [&](const std::string& why) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return Error{"scene:save: could not write " + target.string() + ": " + why};
-  };
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) return failed(ec.message());
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    if (!out) return failed(std::strerror(errno));
-    out.write(text->data(), static_cast<std::streamsize>(text->size()));
-    out.close();
-    if (!out) return failed("the write did not complete");
-  }
-  fs::rename(partial, target, ec);
-  if (ec) return failed(ec.message());
-  return json{{"path", target.string()}};
-}
-
 CommandResult start_scene(const CommandCall& c) {
   const std::string& path = c.services.start_scene;
   if (path.empty()) return no_answer();

@@ -17,16 +17,12 @@ StartOptions read_start_options(int argc, const char* const* argv) {
   return options;
 }
 
-void apply_start_options(const StartOptions& options, AppContext& context) {
-  context.start_scene = options.scene;
-  const bool scene = !options.scene.empty();
-  if (scene || options.log_frame_rate)
-    for (WindowRecord& window : context.config.windows)
-      window.start_query = !scene ? kLogFrameRateQuery : options.log_frame_rate ? kLogFrameRateAndSceneQuery : kSceneQuery;
-  if (!options.log_frame_rate) return;
-  auto added = resolve_capability(embedded_frame_rate_log_capability());
-  if (!added) throw std::runtime_error("permission grant (frame-rate log): " + added.message());
-  PermissionGrant& grant = context.grant;
+namespace {
+
+// Adds what `capability` (JSON text) grants to `grant`, each set and command once.
+void add_capability(PermissionGrant& grant, std::string_view capability, std::string_view what) {
+  auto added = resolve_capability(capability);
+  if (!added) throw std::runtime_error("permission grant (" + std::string(what) + "): " + added.message());
   for (const std::string& set : added->permission_sets) {
     if (std::find(grant.permission_sets.begin(), grant.permission_sets.end(), set) == grant.permission_sets.end())
       grant.permission_sets.push_back(set);
@@ -37,6 +33,18 @@ void apply_start_options(const StartOptions& options, AppContext& context) {
     });
     if (!present) grant.allowed.push_back(g);
   }
+}
+
+}  // namespace
+
+void apply_start_options(const StartOptions& options, AppContext& context) {
+  context.start_scene = options.scene;
+  const bool scene = !options.scene.empty();
+  if (scene || options.log_frame_rate)
+    for (WindowRecord& window : context.config.windows)
+      window.start_query = !scene ? kLogFrameRateQuery : options.log_frame_rate ? kLogFrameRateAndSceneQuery : kSceneQuery;
+  if (options.log_frame_rate) add_capability(context.grant, embedded_frame_rate_log_capability(), "frame-rate log");
+  if (scene) add_capability(context.grant, embedded_start_scene_capability(), "start scene");
 }
 
 }  // namespace orvanta

@@ -5,9 +5,9 @@
 //                 window's page hand that line to the shell for its standard output
 //                 (log_commands.h).
 //   --scene FILE  a saved scene in place of the built-in one: each window opens its start page
-//                 with ?scene=shell, and the page asks for the file's text with scene:start-scene
-//                 (scene_commands.h), which reads it then. The last --scene given counts; one
-//                 without a file after it is ignored.
+//                 with ?scene=shell, the grant gains the capability "start-scene", and the page
+//                 asks for the file's text with scene:start-scene (scene_commands.h), which reads
+//                 it then. The last --scene given counts; one without a file after it is ignored.
 // Every other argument is ignored, as it always was.
 // Does not: build the context (context.h does), or run anything.
 // Pure: needs no window system.

@@ -84,6 +84,9 @@ TEST(StartOptions, ASceneFileOpensThePageWithTheSceneQueryBesideTheFrameRateLog)
     apply_start_options(c.options, context);
     EXPECT_EQ(context.start_scene, c.options.scene);
     for (const WindowRecord& w : context.config.windows) EXPECT_EQ(w.start_query, c.query) << c.options.scene;
+    // Only a run given a scene file may read it, and only from the main window.
+    EXPECT_EQ(context.grant.allows("main", "scene:start-scene"), !c.options.scene.empty()) << c.options.scene;
+    EXPECT_FALSE(context.grant.allows("other", "scene:start-scene"));
   }
 }
 

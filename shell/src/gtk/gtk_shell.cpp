@@ -13,6 +13,7 @@
 #include "shell/src/gtk/app_window.h"
 #include "shell/src/gtk/desktop.h"
 #include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/gtk/scene_download.h"
 #include "shell/src/gtk/scheme.h"
 #include "shell/src/shell.h"
 
@@ -68,6 +69,7 @@ WebKitWebContext* make_web_context(const ShellState& state) {
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_app_scheme(context, *state.context.catalogue);
+  install_scene_download(context, state.services.folders.app_data);
   return context;
 }
 

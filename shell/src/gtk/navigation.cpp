@@ -1,5 +1,7 @@
 #include "shell/src/gtk/navigation.h"
 
+#include <string_view>
+
 #include "shell/src/origin.h"
 #include "shell/src/request.h"
 
@@ -14,6 +16,11 @@ gboolean decide(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDeci
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri && origin_of(uri) == kAppOrigin) return FALSE;
+  // A file that the page itself made (its saved scene, downloaded: scene_download.h).
+  const std::string_view blob = "blob:";
+  if (uri && std::string_view(uri).substr(0, blob.size()) == blob &&
+      origin_of(std::string_view(uri).substr(blob.size())) == kAppOrigin)
+    return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }

@@ -23,9 +23,9 @@ mergeInto(LibraryManager.library, {
   },
 
   // Keeps a saved scene (web_engine.cpp) and answers, in one malloc'ed string, what became of it.
-  // In the desktop shell the shell writes it to the application's data folder (the command
-  // scene:save; its answer or refusal is reported when it comes); in a browser the page keeps a
-  // copy in its localStorage (opened again with ?scene=saved) and downloads the file.
+  // The page downloads the file; in a browser it also keeps a copy in its localStorage (opened
+  // again with ?scene=saved), and in the desktop shell the web view writes the download to the
+  // application's data folder and reports the outcome on its standard error.
   orvanta_js_keep_scene__deps: ['malloc'],
   orvanta_js_keep_scene: function (text) {
     function answer(line) {
@@ -35,22 +35,14 @@ mergeInto(LibraryManager.library, {
       return block;
     }
     var scene = UTF8ToString(text);
-    var shell = typeof window !== 'undefined' ? window.__ORVANTA__ : undefined;
-    if (shell) {
-      shell.invoke('scene:save', { text: scene }).then(function (result) {
-        console.log('orvanta: scene saved to ' + (result && result.path ? result.path : 'the data folder'));
-      }, function (err) {
-        var line = 'orvanta: the scene was not saved: ' + (err && err.message || err);
-        if (Module.orvantaReport) Module.orvantaReport(line);
-        else console.error(line);
-      });
-      return answer('saving to the data folder ...');
-    }
-    var kept = true;
-    try {
-      localStorage.setItem(Module.orvantaSavedSceneKey, scene);
-    } catch (e) {
-      kept = false;  // storage full or refused: the download still carries the scene
+    var shell = typeof window !== 'undefined' && window.__ORVANTA__ !== undefined;
+    var kept = !shell;
+    if (kept) {
+      try {
+        localStorage.setItem(Module.orvantaSavedSceneKey, scene);
+      } catch (e) {
+        kept = false;  // storage full or refused: the download still carries the scene
+      }
     }
     try {
       var url = URL.createObjectURL(new Blob([scene], { type: 'application/json' }));
@@ -65,6 +57,7 @@ mergeInto(LibraryManager.library, {
       return answer(kept ? 'kept in this browser (?scene=saved); no download: ' + e.message
                          : 'not saved: ' + e.message);
     }
+    if (shell) return answer('saving to the data folder ...');
     return answer(kept ? 'downloaded ' + Module.orvantaSavedSceneFile + ', kept in this browser (?scene=saved)'
                        : 'downloaded ' + Module.orvantaSavedSceneFile + ' (this browser would not keep a copy)');
   },
