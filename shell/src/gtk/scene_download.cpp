@@ -67,6 +67,7 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
 }
 
 void received_data(WebKitDownload* download, guint64, gpointer) {
+  if (g_object_get_data(G_OBJECT(download), kFailedKey)) return;  // refused already
   if (webkit_download_get_received_data_length(download) > scene_commands::kMaxSceneBytes)
     refuse(download, "the scene is larger than " + std::to_string(scene_commands::kMaxSceneBytes >> 20) + " MiB");
 }
