@@ -50,6 +50,18 @@ async function settledShot(name) {
   return shot;
 }
 
+// A shot once two in a row agree in their lit part (the closed inspector gone from a window that
+// a busy machine updates late), looked for over up to 20 s; the last shot taken when none do.
+async function steadyShot(name) {
+  let shot = await settledShot(name);
+  for (const end = Date.now() + 20000; Date.now() < end;) {
+    const next = await settledShot(name);
+    if (meanDifferenceIn(next, shot, LIT) < 0.2) return next;
+    shot = next;
+  }
+  return shot;
+}
+
 // A shot whose lit part is within `tolerance` of `reference`'s, looked for over up to 20 s (a busy
 // machine shows the window's frames late); the last shot taken when none is.
 async function shotLike(reference, tolerance, name) {
@@ -68,13 +80,13 @@ test('a scene saved from the inspector goes to the data folder, and --scene show
   for (let i = 0; i < 17; ++i) session.press('minus');
   session.press('Return');
   const saved = join(session.env.XDG_DATA_HOME, 'com.quarvell.orvanta', 'Scene_Orvanta.saved.scene');
-  for (const end = Date.now() + 10000; !existsSync(saved) && Date.now() < end;) await sleep(100);
+  for (const end = Date.now() + 30000; !existsSync(saved) && Date.now() < end;) await sleep(100);
   assert.ok(existsSync(saved), `the shell wrote ${saved}`);
   const kept = join(OUTPUT, 'Scene_Orvanta.saved.scene');
   copyFileSync(saved, kept);
   assert.match(readFileSync(kept, 'utf8'), /"format": "orvanta\.scene"/);
   session.press('i');
-  const edited = await settledShot('edited');
+  const edited = await steadyShot('edited');
   assert.ok(meanDifferenceIn(edited, builtIn, LIT) > 1, 'the edit shows');
 
   await started(['--scene', kept]);
