@@ -47,7 +47,9 @@ share_of() {  # share_of SHOT COLOUR: the fraction of the window's pixels of exa
 }
 SHOT="$ARTIFACTS/window.png"
 SPLASH_SEEN=0 SCENE_SEEN=0
-for _ in $(seq 120); do
+# Up to 120 s: the sanitizer build's shell under a busy machine is many times slower.
+DEADLINE=$((SECONDS + 120))
+while [ "$SECONDS" -lt "$DEADLINE" ]; do
   import -window root "$SHOT" 2>/dev/null
   SPLASH=$(share_of "$SHOT" 'rgb(4,9,10)')
   if awk -v s="${SPLASH:-0}" 'BEGIN { exit !(s > 0.5) }'; then
