@@ -81,7 +81,7 @@ test('a scene saved from the inspector goes to the data folder, and --scene show
   session.press('Return');
   const saved = join(session.env.XDG_DATA_HOME, 'com.quarvell.orvanta', 'Scene_Orvanta.saved.scene');
   for (const end = Date.now() + 30000; !existsSync(saved) && Date.now() < end;) await sleep(100);
-  assert.ok(existsSync(saved), `the shell wrote ${saved}`);
+  assert.ok(existsSync(saved), `the shell wrote ${saved}; its stderr:\n${session.stderr}`);
   const kept = join(OUTPUT, 'Scene_Orvanta.saved.scene');
   copyFileSync(saved, kept);
   assert.match(readFileSync(kept, 'utf8'), /"format": "orvanta\.scene"/);

@@ -52,7 +52,9 @@ mergeInto(LibraryManager.library, {
       document.body.appendChild(link);
       link.click();
       link.remove();
-      setTimeout(function () { URL.revokeObjectURL(url); }, 0);
+      // The download may read the file well after the click (a web view's download runs in
+      // another process), so the address is let go only a minute later.
+      setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
     } catch (e) {
       return answer(kept ? 'kept in this browser (?scene=saved); no download: ' + e.message
                          : 'not saved: ' + e.message);
