@@ -248,6 +248,8 @@ class Device {
 
   // Compiles and links; errors name the file, line and context given in the origins.
   Result<ProgramHandle> create_program(const ProgramDesc& desc);
+  // Programs asked for since the device was created, failed ones included (measurement).
+  uint64_t programs_built() const { return programs_built_; }
   void destroy(ProgramHandle program);
   // Reflection of a linked program; nullptr for an invalid handle.
   const ProgramInfo* program_info(ProgramHandle program) const;
@@ -301,6 +303,7 @@ class Device {
   uint64_t serial_ = 0;
   TextureHandle white_;
   uint64_t draw_calls_ = 0;
+  uint64_t programs_built_ = 0;
   bool gpu_timers_ = false;
   std::unique_ptr<Impl> impl_;
 };

@@ -678,6 +678,8 @@ ProgramInfo reflect(GLuint program, bool es3_api) {
 }  // namespace
 
 Result<ProgramHandle> Device::create_program(const ProgramDesc& desc) {
+  const FrameProfile::Scope measured(CpuPart::ProgramBuilds);
+  ++programs_built_;
   take_gl_error();
   auto vs = compile_stage(GL_VERTEX_SHADER, desc.vertex_source, desc.vertex_origin);
   if (!vs) return vs.error();

@@ -10,6 +10,8 @@ const char* cpu_part_name(CpuPart part) {
     case CpuPart::ShadowMeshes: return "shadow meshes";
     case CpuPart::Batching: return "batching";
     case CpuPart::Uploads: return "uploads";
+    case CpuPart::ProgramBuilds: return "program builds";
+    case CpuPart::Text: return "text";
     case CpuPart::kCount: break;
   }
   return "?";

@@ -24,7 +24,9 @@ namespace orvanta::render {
 
 class Effect;
 
-enum class CpuPart : int { LightingUpdate, ShadowMeshes, Batching, Uploads, kCount };
+// ProgramBuilds (compiling and linking GL programs) and Text (rasterising label text) cost
+// nothing in a steady frame; they are there for the frames that start a scene.
+enum class CpuPart : int { LightingUpdate, ShadowMeshes, Batching, Uploads, ProgramBuilds, Text, kCount };
 inline constexpr std::size_t kCpuParts = static_cast<std::size_t>(CpuPart::kCount);
 // A part's name as the breakdown prints it ("lighting update", ...).
 const char* cpu_part_name(CpuPart part);

@@ -2,6 +2,7 @@
 
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
+#include "engine/render/frame_profile.h"
 #include "engine/ui/ui_transform.h"
 
 namespace orvanta::engine {
@@ -42,6 +43,7 @@ TextStyle Label::style() const {
 }
 
 Status Label::relayout(RenderContext2D& ctx, const LayoutKey& key) {
+  const render::FrameProfile::Scope measured_text(render::CpuPart::Text);
   const std::vector<std::string> lines = split_lines(key.text);
   TextStyle style = key.style;
   if (key.overflow == LabelOverflow::Shrink) {

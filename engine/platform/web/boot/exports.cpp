@@ -174,4 +174,11 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_frame_breakdown(int frames) {
   return out.c_str();
 }
 
+// Where the frame that started the scene went, as JSON (WebEngine::start_breakdown).
+EMSCRIPTEN_KEEPALIVE const char* orvanta_start_breakdown() {
+  static std::string out;
+  out = engine().start_breakdown();
+  return out.c_str();
+}
+
 }  // extern "C"

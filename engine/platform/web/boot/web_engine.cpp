@@ -9,6 +9,7 @@
 
 #include "common/frame_rate_line.h"
 #include "engine/core/console.h"
+#include "engine/render/frame_profile.h"
 
 namespace orvanta::boot {
 namespace {
@@ -163,6 +164,13 @@ FramePhase WebEngine::frame(double now_ms) {
         return FramePhase::Splash;
       }
       splash_->release();
+      // The start is measured: reading the scene, starting it and its first frame, with the
+      // CPU parts of the frame profile (program builds and text among them).
+      render::FrameProfile profile([] { return emscripten_get_now(); });
+      render::FrameProfile::activate(&profile);
+      profile.begin_frame();
+      const std::uint64_t programs_before = device.programs_built();
+      const double load_start_ms = emscripten_get_now();
       Result<std::unique_ptr<engine::Scene>> scene = Error{""};
       if (scene_text_) {
         // A saved scene in place of the built-in one; a damaged one is named and refused.
@@ -172,6 +180,7 @@ FramePhase WebEngine::frame(double now_ms) {
       }
       if (!scene) scene = host_->load_scene(launch_scene_);
       if (!scene) {
+        render::FrameProfile::activate(nullptr);
         last_error_ = scene.message();
         stage_ = Stage::Failed;
         // Nothing stays on screen: the empty, transparent canvas over the page.
@@ -180,11 +189,25 @@ FramePhase WebEngine::frame(double now_ms) {
         device.clear({render::kClearColorBit, {0, 0, 0, 0}}, {0, 0, w, h});
         return FramePhase::Failed;
       }
+      const double run_start_ms = emscripten_get_now();
       host_->run(std::move(*scene));
       last_frame_ms_ = now_ms;
       stage_ = Stage::Running;
+      const double frame_start_ms = emscripten_get_now();
       // A frame whose drawing failed has told the console already; the scene goes on.
       (void)host_->tick(0);
+      const double frame_end_ms = emscripten_get_now();
+      render::FrameProfile::activate(nullptr);
+      std::string parts;
+      for (std::size_t p = 0; p < render::kCpuParts; ++p) {
+        const auto part = static_cast<render::CpuPart>(p);
+        parts += std::string(p ? "," : "") + "\"" + render::cpu_part_name(part) + "\":" + std::to_string(profile.ms(part));
+      }
+      start_breakdown_ = "{\"sceneLoadMs\":" + std::to_string(run_start_ms - load_start_ms) +
+                         ",\"sceneRunMs\":" + std::to_string(frame_start_ms - run_start_ms) +
+                         ",\"firstFrameMs\":" + std::to_string(frame_end_ms - frame_start_ms) +
+                         ",\"programsBuilt\":" + std::to_string(device.programs_built() - programs_before) +
+                         ",\"parts\":{" + parts + "}}";
       return FramePhase::SceneStarted;
     }
     case Stage::Running: {
@@ -208,6 +231,8 @@ FramePhase WebEngine::frame(double now_ms) {
       return FramePhase::Failed;
   }
 }
+
+std::string WebEngine::start_breakdown() const { return start_breakdown_; }
 
 Result<double> WebEngine::bench_scene_load(int iterations) {
   if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};

@@ -81,6 +81,9 @@ class WebEngine {
   Result<double> bench_application(std::string_view name, int iterations);
   // The running scene's per-frame cost breakdown as JSON (EngineHost::frame_breakdown).
   Result<std::string> frame_breakdown(int frames);
+  // Where the frame that started the scene went, as JSON: {"sceneLoadMs", "sceneRunMs",
+  // "firstFrameMs", "programsBuilt", "parts": {CPU part name: ms}}; "{}" before it ran.
+  std::string start_breakdown() const;
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).
@@ -110,6 +113,7 @@ class WebEngine {
   double splash_start_ms_ = -1;
   double last_frame_ms_ = -1;
   std::optional<engine::FrameRateLog> frame_rate_log_;
+  std::string start_breakdown_ = "{}";
   std::string last_error_;
 };
 

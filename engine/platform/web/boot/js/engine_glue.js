@@ -27,7 +27,9 @@
 //                                             sceneBegan (the frame that loads the scene begins),
 //                                             sceneFrame (the scene's first frame issued),
 //                                             nextFrame (the frame after it begins: the first one
-//                                             is shown)};
+//                                             is shown), breakdown (of the frame that started the
+//                                             scene: sceneLoadMs, sceneRunMs, firstFrameMs,
+//                                             programsBuilt, parts: CPU part → ms)};
 //                                             null for what has not happened yet
 //   orvantaDecodeImage(bytes)                 promise of {width, height, pixels}: PNG bytes as the
 //                                             engine gets them (RGBA8, not premultiplied, rows
@@ -500,7 +502,7 @@
 
   Module.orvantaStartTimes = function () {
     return { splashStart: startTimes.splashStart, sceneBegan: startTimes.sceneBegan, sceneFrame: startTimes.sceneFrame,
-             nextFrame: startTimes.nextFrame };
+             nextFrame: startTimes.nextFrame, breakdown: JSON.parse(UTF8ToString(_orvanta_start_breakdown())) };
   };
 
   Module.orvantaState = function () {
