@@ -80,6 +80,7 @@ bench: build
 	@node bench/browser_bench.mjs
 	@node bench/frame_rate_bench.mjs
 	@node bench/side_by_side_bench.mjs
+	@node bench/start_up_bench.mjs
 	@build/native/bench/orvanta-frame-breakdown
 	@node bench/frame_breakdown.mjs
 	@build/native/engine/render/engine_render_bench

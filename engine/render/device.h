@@ -239,8 +239,13 @@ class Device {
   // Headless: makes a render texture stand in for the window (null handle: the real one again).
   void set_window_render_texture(RenderTargetHandle target);
 
+  // The GL's own failure to make the buffer (out of memory) is reported by the next
+  // take_deferred_error(), not here; arguments are checked here.
   Result<BufferHandle> create_buffer(BufferKind kind, BufferUsage usage, std::span<const std::byte> data,
                                      size_t size = 0);
+  // The GL error left by the buffers made since the last call, if any were made (one GL error
+  // query then, none otherwise); the render pipeline asks at the start of every frame.
+  Status take_deferred_error();
   // Writes data at offset; past the end, the buffer is reallocated (contents then undefined
   // outside the written range).
   Status update_buffer(BufferHandle buffer, std::span<const std::byte> data, size_t offset = 0);
@@ -304,6 +309,7 @@ class Device {
   TextureHandle white_;
   uint64_t draw_calls_ = 0;
   uint64_t programs_built_ = 0;
+  uint64_t unchecked_buffers_ = 0;
   bool gpu_timers_ = false;
   std::unique_ptr<Impl> impl_;
 };

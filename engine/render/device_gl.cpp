@@ -569,11 +569,20 @@ Result<BufferHandle> Device::create_buffer(BufferKind kind, BufferUsage usage, s
     glBufferData(rec.target, static_cast<GLsizeiptr>(rec.size), nullptr, rec.usage);
     if (!data.empty()) glBufferSubData(rec.target, 0, static_cast<GLsizeiptr>(data.size()), data.data());
   }
-  if (const GLenum e = take_gl_error(); e != GL_NO_ERROR) {
-    glDeleteBuffers(1, &rec.gl);
-    return Error{ErrorCode::GlError, "buffer creation failed (GL error " + hex(e) + ")"};
-  }
+  // Checked later (take_deferred_error): asked here, a browser would wait for the GPU process to
+  // finish every draw issued before, and buffers are made in the middle of frames.
+  ++unchecked_buffers_;
   return BufferHandle{impl_->buffers.add(rec)};
+}
+
+Status Device::take_deferred_error() {
+  if (unchecked_buffers_ == 0) return {};
+  const uint64_t made = unchecked_buffers_;
+  unchecked_buffers_ = 0;
+  if (const GLenum e = take_gl_error(); e != GL_NO_ERROR)
+    return Error{ErrorCode::GlError, "making " + std::to_string(made) + " buffer(s) in the last frame failed (GL error " +
+                                         hex(e) + ")"};
+  return {};
 }
 
 Status Device::update_buffer(BufferHandle buffer, std::span<const std::byte> data, size_t offset) {
@@ -604,19 +613,26 @@ void Device::destroy(BufferHandle buffer) {
 
 namespace {
 
-Result<GLuint> compile_stage(GLenum stage, const std::string& source, const ShaderOrigin& origin) {
+// Starts compiling a stage. Its status is asked for only once the program failed to link: in a
+// browser every status query waits for the GPU process to work through all that was issued
+// before it, the draws of the frame included, and a program that links has stages that compiled.
+GLuint begin_stage(GLenum stage, const std::string& source) {
   GLuint shader = glCreateShader(stage);
   const char* text = source.c_str();
   glShaderSource(shader, 1, &text, nullptr);
   glCompileShader(shader);
+  return shader;
+}
+
+// The compile error of a stage, if it has one.
+std::optional<Error> stage_error(GLuint shader, const ShaderOrigin& origin) {
   GLint ok = GL_FALSE;
   glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (ok == GL_TRUE) return shader;
+  if (ok == GL_TRUE) return std::nullopt;
   GLint length = 0;
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
   glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
-  glDeleteShader(shader);
   return Error{ErrorCode::CompileError, detail::format_shader_log(log, origin)};
 }
 
@@ -680,25 +696,28 @@ ProgramInfo reflect(GLuint program, bool es3_api) {
 Result<ProgramHandle> Device::create_program(const ProgramDesc& desc) {
   const FrameProfile::Scope measured(CpuPart::ProgramBuilds);
   ++programs_built_;
-  take_gl_error();
-  auto vs = compile_stage(GL_VERTEX_SHADER, desc.vertex_source, desc.vertex_origin);
-  if (!vs) return vs.error();
-  auto fs = compile_stage(GL_FRAGMENT_SHADER, desc.fragment_source, desc.fragment_origin);
-  if (!fs) {
-    glDeleteShader(*vs);
-    return fs.error();
-  }
+  const GLuint vs = begin_stage(GL_VERTEX_SHADER, desc.vertex_source);
+  const GLuint fs = begin_stage(GL_FRAGMENT_SHADER, desc.fragment_source);
   GLuint program = glCreateProgram();
-  glAttachShader(program, *vs);
-  glAttachShader(program, *fs);
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
   for (GLuint loc = 0; loc < kAttributeNames.size(); ++loc) glBindAttribLocation(program, loc, kAttributeNames[loc]);
   glLinkProgram(program);
-  glDetachShader(program, *vs);
-  glDetachShader(program, *fs);
-  glDeleteShader(*vs);
-  glDeleteShader(*fs);
   GLint ok = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  std::optional<Error> compile_error;
+  if (ok != GL_TRUE) {
+    compile_error = stage_error(vs, desc.vertex_origin);
+    if (!compile_error) compile_error = stage_error(fs, desc.fragment_origin);
+  }
+  glDetachShader(program, vs);
+  glDetachShader(program, fs);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  if (compile_error) {
+    glDeleteProgram(program);
+    return *compile_error;
+  }
   if (ok != GL_TRUE) {
     GLint length = 0;
     glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);

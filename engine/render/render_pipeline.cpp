@@ -129,6 +129,7 @@ void RenderPipeline::note(const Status& s) {
 Status RenderPipeline::render(const Frame& frame) {
   stats_ = {};
   first_error_ = {};
+  note(device_.take_deferred_error());
   const uint64_t draws_before = device_.draw_call_count();
 
   std::vector<const CameraView*> cameras;
