@@ -77,6 +77,12 @@ std::vector<Case> point_cases() {
     cases.push_back({"sector on an unturned light", b});
   }
   {
+    SceneBuilder b;  // an outer span of 360° that the packed radians bring back just short of it
+    b.light(point_light(1000, 2000, 5).sector(-250.4f, 99.6f, 5).at(7, -3));
+    for (float a : {-253.0f, -251.0f, 0.0f, 101.0f, 103.0f}) b.at(7 + 300 * std::cos(a * kDeg), -3 + 300 * std::sin(a * kDeg));
+    cases.push_back({"sector of the whole turn", b});
+  }
+  {
     SceneBuilder b;  // turned by 90°: a sector round local +x lights world +y
     b.light(point_light(50, 150, 3).sector(-30, 30, 30).turned(90).multiplying(1)).color({0.5f, 1, 0.25f, 1});
     cases.push_back({"turned sector, blend 0", ring(b)});

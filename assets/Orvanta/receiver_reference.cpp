@@ -175,6 +175,9 @@ double intPow10(ShaderForm form, double b, double x) {
   return r;
 }
 
+// The shader's threshold for an outer span of the whole circle (see kFullTurn there).
+constexpr double kFullTurnDeg = 359.999;
+
 double normalizeDeg(double a) { return glsl_mod(glsl_mod(a + 180.0, 360.0) + 360.0, 360.0) - 180.0; }
 
 bool inAngleRange(double a, double from, double to) {
@@ -231,7 +234,7 @@ dvec3 calculatePointLight(ShaderForm form, dvec3 N, dvec3 B, dvec2 p, const Ligh
   const double outer_start = degrees(s.F.x), outer_end = degrees(s.F.y);
   if (!inAngleRange(a, outer_start, outer_end)) return dvec3(0);
   double g = 0.0;
-  if (std::abs(outer_end - outer_start) >= 360.0 || inAngleRange(a, inner_start, inner_end)) {
+  if (std::abs(outer_end - outer_start) >= kFullTurnDeg || inAngleRange(a, inner_start, inner_end)) {
     g = 1.0;
   } else if (inAngleRange(a, outer_start, inner_start)) {
     g = intPow10(form, glsl_mod(a - outer_start + 360.0, 360.0) / glsl_mod(inner_start - outer_start + 360.0, 360.0), f);

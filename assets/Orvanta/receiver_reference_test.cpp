@@ -64,6 +64,17 @@ TEST(ReceiverReference, PointLightRadialAndSectorFalloff) {
       sector.at(static_cast<float>(100 * std::cos(a * kDeg)), static_cast<float>(100 * std::sin(a * kDeg)));
     }
     expect_values(reds(form, sector), {0.03125, 0.0, 0.0, 0.03125, 1.0, 0.0}, 2e-4);
+
+    // Outer spans of exactly 360° whose packed radians come back a few float steps short of it:
+    // still the whole circle, lit fully in the expanded ends as well.
+    for (float start : {-255.4f, -250.4f, -241.7f, -234.8f}) {
+      SceneBuilder whole;
+      whole.light(point_light(1000, 2000, 5).sector(start + 5, start + 355, 5));
+      for (double a : {start + 2.0, start + 358.0, start + 180.0})
+        whole.at(static_cast<float>(100 * std::cos(a * kDeg)), static_cast<float>(100 * std::sin(a * kDeg)));
+      SCOPED_TRACE(start);
+      expect_values(reds(form, whole), {1.0, 1.0, 1.0});
+    }
   }
 }
 
