@@ -19,7 +19,8 @@
 // shell (from the window's pixels, x11_region_watch).
 // Usage: node bench/side_by_side_bench.mjs   (after make build; part of make bench)
 //   BENCH_SECONDS (10) and BENCH_ROUNDS (3) set the time per configuration and the rounds, for a
-//   quick run: BENCH_SECONDS=3 BENCH_ROUNDS=1. The results also go to build/bench/side_by_side.json.
+//   quick run: BENCH_SECONDS=3 BENCH_ROUNDS=1. The results also go to build/bench/side_by_side.json,
+//   and their chart to docs/pictures/side_by_side.svg (bench/plot_side_by_side.mjs).
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { cpus, loadavg } from 'node:os';
@@ -29,6 +30,7 @@ import { setTimeout as sleep } from 'node:timers/promises';
 import { holdEngineModule, launchBrowser, repoRoot, startServer, waitForState } from '../tests/browser/harness.mjs';
 import { readFrameRateLine } from '../tests/browser/frame_rate_line.mjs';
 import { missingTools, ShellSession } from '../tests/shell/x_session.mjs';
+import { sideBySideSvg } from './plot_side_by_side.mjs';
 import { startPeerServer } from './peer/static_server.mjs';
 
 const SECONDS = Number(process.env.BENCH_SECONDS ?? 10);
@@ -359,3 +361,8 @@ writeFileSync(join(repoRoot, 'build', 'bench', 'side_by_side.json'), JSON.string
   seconds: SECONDS, rounds: ROUNDS, summary, raw: Object.fromEntries(results), startUps, targets, cpuModel,
   cores: cpus().length, loadAverage: { min: Math.min(...loads), max: Math.max(...loads) },
 }, null, 1));
+
+// The README's chart of this run (docs/pictures/side_by_side.svg).
+const chart = join(repoRoot, 'docs', 'pictures', 'side_by_side.svg');
+writeFileSync(chart, sideBySideSvg({ seconds: SECONDS, rounds: ROUNDS, summary }));
+console.log(`chart: ${chart}`);
