@@ -11,7 +11,7 @@
 // a request through the top window; that a subframe whose script reaches the channel itself (a
 // script of the probe's own in the bridge's world of every subframe, which the shell never puts
 // there) and claims to be the main frame is refused; that navigation to another origin is refused
-// in a subframe. It reports "PASS" or "FAIL: <what>" in document.title, which the probe watches
+// in a subframe; that a download of another name than the saved scene's is refused. It reports "PASS" or "FAIL: <what>" in document.title, which the probe watches
 // from the set-up hook; then it closes the window. Exit status 0 only for PASS; 2 with
 // run_shell's error on stderr when the shell fails.
 #include <brotli/encode.h>
@@ -57,6 +57,14 @@ async function probe() {
   const escaped = await fetch("/%64ata.json?v=2");
   if (escaped.headers.get("content-type") !== "application/json") fail("escaped path type");
   if ((await escaped.json()).answer !== 42) fail("escaped path body");
+  // A download of any name but the saved scene's is refused (the shell says so on stderr, which
+  // channel_test.sh reads); it is started early so that the shell decides while the probe goes on.
+  const other = document.createElement("a");
+  other.href = URL.createObjectURL(new Blob(["not a scene"], { type: "text/plain" }));
+  other.download = "other.txt";
+  document.body.appendChild(other);
+  other.click();
+  other.remove();
 
   const mod = await import("/module.js");
   if (mod.value !== 7) fail("ES module");

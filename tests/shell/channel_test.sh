@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The command channel and the application origin, checked from inside the web view by the
-# channel probe (channel_probe.cpp) on a private Xvfb display.
+# channel probe (channel_probe.cpp) on a private Xvfb display, and that the page's download of a
+# file other than the saved scene is refused.
 # Again on a private session bus (when dbus-daemon is there): without a status-notifier watcher a
 # tray icon is refused with the reason that says so; with the test's watcher it registers, shows
 # its title and tool tip, and leaves when the shell ends.
@@ -20,6 +21,11 @@ VERDICT=$(tail -n 1 "$WORK_DIR/stdout.log")
 echo "probe: ${VERDICT:-no verdict} (status $STATUS)"
 if [ "$STATUS" != 0 ]; then
   echo "--- probe stderr"; tail -n 40 "$WORK_DIR/stderr.log"
+  exit 1
+fi
+REFUSED="orvanta: download refused: the page may only save Scene_Orvanta.saved.scene, not other.txt"
+if ! grep -qxF "$REFUSED" "$WORK_DIR/stderr.log"; then
+  echo "FAIL: the page's download of other.txt was not refused; probe stderr:"; tail -n 40 "$WORK_DIR/stderr.log"
   exit 1
 fi
 
