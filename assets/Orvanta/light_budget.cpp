@@ -23,13 +23,14 @@ float largest_difference(glm::vec3 a, glm::vec3 b) {
 glm::vec3 budget_color(int count) {
   // The stops of the effect's lightBudgetRamp, worked out in the same order of operations.
   const float n = static_cast<float>(std::min(count, kBudgetMaxCount));
-  const glm::vec3 blue_violet(0.15f, 0.1f, 0.55f), blue(0.0f, 0.45f, 1.0f), teal(0.0f, 0.85f, 0.65f),
-      yellow(0.95f, 0.9f, 0.1f), orange(1.0f, 0.55f, 0.0f);
+  const glm::vec3 deep_blue(0.1f, 0.1f, 0.6f), blue(0.0f, 0.45f, 1.0f), teal(0.0f, 0.85f, 0.75f),
+      green(0.35f, 0.85f, 0.15f), yellow(1.0f, 0.9f, 0.1f), orange(1.0f, 0.5f, 0.0f);
   if (n < 0.5f) return {0.06f, 0.06f, 0.08f};
-  if (n < 5.0f) return glm::mix(blue_violet, blue, (n - 1.0f) / 4.0f);
-  if (n < 10.0f) return glm::mix(blue, teal, (n - 5.0f) / 5.0f);
-  if (n < 15.0f) return glm::mix(teal, yellow, (n - 10.0f) / 5.0f);
-  return glm::mix(yellow, orange, (n - 15.0f) / 5.0f);
+  if (n < 2.0f) return glm::mix(deep_blue, blue, n - 1.0f);
+  if (n < 4.0f) return glm::mix(blue, teal, (n - 2.0f) / 2.0f);
+  if (n < 7.0f) return glm::mix(teal, green, (n - 4.0f) / 3.0f);
+  if (n < 11.0f) return glm::mix(green, yellow, (n - 7.0f) / 4.0f);
+  return glm::mix(yellow, orange, (n - 11.0f) / 9.0f);
 }
 
 bool on_budget_stripe(glm::vec2 p) {

@@ -10,9 +10,10 @@
 //     reject tests: a point light within its outer radius whose shadow bit does not hide it, a
 //     light of another kind within its reach bound (the tests the 3.00 form sorts the slots by;
 //     the 1.00 form counts by the same ones). At most 20. With the lighting switched off, 0.
-//   - colour: budget_color(count): 0 near black, then deep blue (1), blue (5), teal (10),
-//     yellow (15), orange (20), in even steps between; alpha stays the receiver's own, so a
-//     label's glyphs keep their shapes.
+//   - colour: budget_color(count): 0 near black, then deep blue (1), blue (2), teal (4), green
+//     (7), yellow (11), orange (20), in even steps between these, so that the few counts most
+//     pixels have lie far apart; alpha stays the receiver's own, so a label's glyphs keep their
+//     shapes.
 //   - over the limit: a receiver whose LightChooser left out lights that reach it because its
 //     slots were full (20 lights, 16 custom polygons, 8 in the 1.00 form: the verdicts
 //     OverLightLimit and OverCustomPolygonLimit) is striped: its pixels on the stripes
