@@ -1,5 +1,5 @@
 // orvanta-frame run as the user runs it: golden images of areas 0, 4, 5, 6 (at two times) and 7,
-// the raptor's head lights moving with its walk, the lighting switches as the controls set them,
+// and of area 0 as the light-budget view, the raptor's head lights moving with its walk, the lighting switches as the controls set them,
 // its answers to bad arguments (exit status 2 and the reason), a built-in shader that stops the
 // start-up, and damaged files of bundle main that it draws without.
 #include <sys/wait.h>
