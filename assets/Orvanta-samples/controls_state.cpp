@@ -11,6 +11,7 @@ bool& field(DemoSwitches& s, DemoSwitch which) {
     case DemoSwitch::Ambient: return s.ambient;
     case DemoSwitch::NormalMaps: return s.normal_maps;
     case DemoSwitch::Shadows: return s.shadows;
+    case DemoSwitch::BudgetView: return s.budget_view;
     case DemoSwitch::DebugView: break;
   }
   return s.debug_view;

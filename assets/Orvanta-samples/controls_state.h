@@ -1,5 +1,6 @@
-// The demonstration's control state, the pure part: the five switches of the panel, the current
-// area and the camera's glide from one area to another. DemoController (demo_controller.h) keeps
+// The demonstration's control state, the pure part: the five switches of the panel and the
+// light-budget view's (a sixth, made at run time: budget_controls.h), the current area and the
+// camera's glide from one area to another. DemoController (demo_controller.h) keeps
 // one of these and applies it to the scene; nothing here touches a node.
 //
 // Stepping past either end of the area list wraps around (after the last area comes the first),
@@ -11,15 +12,16 @@
 
 namespace orvanta::app {
 
-enum class DemoSwitch { Lighting, Ambient, NormalMaps, Shadows, DebugView };
+enum class DemoSwitch { Lighting, Ambient, NormalMaps, Shadows, DebugView, BudgetView };
 
-// As the stored scene starts: everything on but the debug view.
+// As the stored scene starts: everything on but the debug view and the light-budget view.
 struct DemoSwitches {
   bool lighting = true;
   bool ambient = true;
   bool normal_maps = true;
   bool shadows = true;
   bool debug_view = false;
+  bool budget_view = false;
 
   bool get(DemoSwitch which) const;
   void set(DemoSwitch which, bool on);

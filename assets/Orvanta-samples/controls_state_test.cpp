@@ -38,12 +38,13 @@ TEST(CameraGlide, StartsAtTheCameraEndsOnTheTargetAndEases) {
 
 TEST(DemoSwitches, StartAsStoredAndToggleOneAtATime) {
   DemoSwitches s;
-  const DemoSwitch all[] = {DemoSwitch::Lighting, DemoSwitch::Ambient, DemoSwitch::NormalMaps, DemoSwitch::Shadows,
-                            DemoSwitch::DebugView};
-  for (DemoSwitch w : all) EXPECT_EQ(s.get(w), w != DemoSwitch::DebugView);
+  const DemoSwitch all[] = {DemoSwitch::Lighting, DemoSwitch::Ambient,   DemoSwitch::NormalMaps,
+                            DemoSwitch::Shadows,  DemoSwitch::DebugView, DemoSwitch::BudgetView};
+  const auto starts_off = [](DemoSwitch w) { return w == DemoSwitch::DebugView || w == DemoSwitch::BudgetView; };
+  for (DemoSwitch w : all) EXPECT_EQ(s.get(w), !starts_off(w));
   for (DemoSwitch flipped : all) {
     DemoSwitches t;
-    EXPECT_EQ(t.toggle(flipped), flipped == DemoSwitch::DebugView);
+    EXPECT_EQ(t.toggle(flipped), starts_off(flipped));
     for (DemoSwitch w : all) EXPECT_EQ(t.get(w), (w == flipped) != s.get(w));
   }
 }
@@ -64,7 +65,8 @@ TEST(DemoKeys, MapToTheirActions) {
                         {"A", Kind::Toggle, DemoSwitch::Ambient, 0},
                         {"n", Kind::Toggle, DemoSwitch::NormalMaps, 0},
                         {"S", Kind::Toggle, DemoSwitch::Shadows, 0},
-                        {"d", Kind::Toggle, DemoSwitch::DebugView, 0}};
+                        {"d", Kind::Toggle, DemoSwitch::DebugView, 0},
+                        {"B", Kind::Toggle, DemoSwitch::BudgetView, 0}};
   for (const Case& c : cases) {
     const auto action = demo_key_action(c.key);
     ASSERT_TRUE(action) << c.key;

@@ -3,7 +3,8 @@
 //   - the engine classes that the scene's components stand on (cc.PolygonCollider2D);
 //   - the component classes that bundle "main" makes known (the lighting package's, and the
 //     demonstration's own), one line each in demo_application.cpp;
-//   - the keys, handed to the scene's DemoController (demo_keys.h lists them);
+//   - the keys, handed to the scene's DemoController (demo_keys.h lists them; B the light-budget
+//     view, whose switch the controller makes at run time: budget_controls.h);
 //   - the adjustments that a loaded scene needs for the device it runs on: the WebGL 1 form of
 //     the receiver effect reads 8 custom-polygon slots rather than 16, so every lighting system
 //     chooses lights for that many;

@@ -1,7 +1,9 @@
 #include "assets/Orvanta-samples/demo_controller.h"
 
+#include "assets/Orvanta-samples/budget_controls.h"
 #include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_keys.h"
+#include "assets/Orvanta-samples/light_inspector.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/core/class_registry.h"
@@ -11,6 +13,7 @@
 namespace orvanta::app {
 namespace {
 
+// The stored panel's switches; the light-budget switch is made when first shown.
 constexpr DemoSwitch kSwitches[] = {DemoSwitch::Lighting, DemoSwitch::Ambient, DemoSwitch::NormalMaps,
                                     DemoSwitch::Shadows, DemoSwitch::DebugView};
 
@@ -32,6 +35,11 @@ PanelButton* DemoController::button_for(DemoSwitch which) const {
     case DemoSwitch::Ambient: return cb_enabel_ambient_;
     case DemoSwitch::NormalMaps: return cb_enabel_normal_;
     case DemoSwitch::Shadows: return cb_enabel_shadow_;
+    case DemoSwitch::BudgetView: {
+      const LightBudgetControls* controls =
+          has_node() && node().scene() ? LightBudgetControls::of(*node().scene()) : nullptr;
+      return controls ? &controls->button() : nullptr;
+    }
     case DemoSwitch::DebugView: break;
   }
   return cb_show_shadow_map_;
@@ -47,6 +55,7 @@ void DemoController::apply(DemoSwitch which) {
       case DemoSwitch::Ambient: system->set_ambient_on(on); break;
       case DemoSwitch::NormalMaps: system->set_normal_maps_on(on); break;
       case DemoSwitch::Shadows: system->set_enable_shadow(on); break;
+      case DemoSwitch::BudgetView: system->set_budget_view(on); break;
       case DemoSwitch::DebugView: break;
     }
   }
@@ -90,6 +99,7 @@ void DemoController::start() {
     switches_.ambient = system->ambient_on();
     switches_.normal_maps = system->normal_maps_on();
     switches_.shadows = system->enable_shadow();
+    switches_.budget_view = system->budget_view();
   }
   switches_.debug_view = node_shadow_map_rt_debug_ && node_shadow_map_rt_debug_->active();
   for (DemoSwitch which : kSwitches) {
@@ -102,7 +112,23 @@ void DemoController::start() {
   if (cb_next_) cb_next_->set_on_click([this] { step_area(1); });
 }
 
+void DemoController::keep_budget_controls() {
+  engine::Scene* scene = has_node() ? node().scene() : nullptr;
+  if (!scene) return;
+  const LightInspector* inspector = LightInspector::of(*scene);
+  const bool shown = switches_.budget_view || (inspector && inspector->open());
+  LightBudgetControls* controls = LightBudgetControls::of(*scene);
+  if (!controls) {
+    // Not made until asked for: the stored panel stays as it is stored.
+    if (!shown || !(controls = LightBudgetControls::make(*scene))) return;
+    controls->button().set_on_click([this] { toggle(DemoSwitch::BudgetView); });
+    controls->button().show_state(switches_.budget_view);
+  }
+  controls->show(shown, switches_.budget_view);
+}
+
 void DemoController::update(float dt) {
+  keep_budget_controls();
   if (!gliding_ || !node_camera_game_) return;
   const glm::vec2 at = glide_.advance(dt);
   const float z = node_camera_game_->world_position().z;

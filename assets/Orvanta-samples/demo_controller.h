@@ -3,6 +3,9 @@
 //   - the four lighting switches set the scene's LightingSystem (lighting, ambient light, normal
 //     maps, shadows), which applies them to every receiver in its next frame;
 //   - the debug switch shows or hides node_shadowMapRtDebug;
+//   - the light-budget switch (made at run time, budget_controls.h) sets the lighting system's
+//     budget view; its panel shows while the light inspector is open or the view is on, and the
+//     legend while the view is on;
 //   - the area buttons move the game camera (node_cameraGame) to the previous or next of
 //     node_areas, gliding there (controls_state.h: wrap-around at the ends, the glide's time);
 //     the shadow camera follows it through ShadowCameraLink.
@@ -62,6 +65,8 @@ class DemoController : public engine::Component {
  private:
   PanelButton* button_for(DemoSwitch which) const;
   void apply(DemoSwitch which);
+  // Shows the light-budget controls as the view and the inspector ask, making them when first needed.
+  void keep_budget_controls();
 
   engine::Node* node_camera_game_ = nullptr;
   engine::Node* node_camera_ui_ = nullptr;

@@ -1,7 +1,9 @@
 // The on-screen controls at work in the stored scene, driven through the engine's pointer input as
 // a user clicks them: each switch reaches the lighting system (or the debug view) and shows its
 // state, the area buttons glide the game camera (and with it the shadow camera) through the areas
-// with wrap-around, and the frame-rate label is rewritten once its interval has passed.
+// with wrap-around, and the frame-rate label is rewritten once its interval has passed. The
+// light-budget switch, made at run time, shows below the five while the inspector is open or the
+// view is on, and a saved scene holds none of it.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -10,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include "assets/Orvanta-samples/budget_controls.h"
 #include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_controller.h"
+#include "assets/Orvanta-samples/light_inspector.h"
+#include "assets/Orvanta-samples/panel_button.h"
+#include "assets/Orvanta-samples/scene_saving.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/boot/engine_host.h"
 #include "engine/core/node.h"
@@ -21,6 +27,8 @@
 #include "engine/platform/native/native_engine.h"
 #include "engine/renderers/label.h"
 #include "engine/renderers/sprite.h"
+#include "engine/ui/ui_transform.h"
+#include "engine/ui/widget.h"
 
 namespace orvanta {
 namespace {
@@ -116,6 +124,71 @@ TEST_F(DemoControls, EachSwitchReachesWhatItsLabelNamesAndShowsItsState) {
     EXPECT_EQ(c.state(*system_, *engine_->scene()), at_start);
     EXPECT_EQ(sprite->color(), on_colour);
   }
+}
+
+// The light-budget switch: not made at start (the stored panel is the scene's, its five switches
+// where they were); the key I shows it below the fifth switch in that switch's look, off; a click
+// turns the view on and the legend shows; closing the inspector leaves the switch while the view is
+// on; B turns it off and the switch goes with the inspector closed. A saved scene holds neither
+// panel, and the scene is as before afterwards.
+TEST_F(DemoControls, TheBudgetSwitchShowsBelowTheFiveWhileTheInspectorOrTheViewAsksForIt) {
+  engine::Node& panel = node("Canvas/UI2D");
+  const std::size_t stored_children = panel.children().size();
+  EXPECT_EQ(app::LightBudgetControls::of(*engine_->scene()), nullptr);
+  frames(0.05f);
+  EXPECT_EQ(app::LightBudgetControls::of(*engine_->scene()), nullptr) << "nothing made until asked for";
+  EXPECT_FALSE(system_->budget_view());
+
+  boot::EngineHost& host = engine_->host();
+  ASSERT_TRUE(host.key_down("i"));
+  ASSERT_TRUE(engine_->frame());
+  app::LightBudgetControls* controls = app::LightBudgetControls::of(*engine_->scene());
+  ASSERT_NE(controls, nullptr);
+  EXPECT_TRUE(controls->switch_node().active_in_hierarchy());
+  EXPECT_FALSE(controls->legend().active_in_hierarchy());
+  // The fifth switch's size, frame and label style, one step of the column further down.
+  engine::Node& fifth = node("Canvas/UI2D/item-debug-004");
+  engine::Node& sixth = controls->switch_node();
+  EXPECT_EQ(sixth.get_component<engine::UITransform>()->content_size(),
+            fifth.get_component<engine::UITransform>()->content_size());
+  EXPECT_EQ(sixth.get_component<engine::Widget>()->margins().left,
+            fifth.get_component<engine::Widget>()->margins().left);
+  EXPECT_NEAR(sixth.get_component<engine::Widget>()->margins().top - 254.591f, (254.591f - 70.893f) / 4, 1e-3);
+  const auto* label = sixth.find_child("la")->get_component<engine::Label>();
+  const auto* stored_label = fifth.find_child("la")->get_component<engine::Label>();
+  EXPECT_EQ(label->string(), app::kBudgetSwitchText);
+  EXPECT_EQ(sixth.get_component<engine::Sprite>()->sprite_frame_ref().uuid,
+            fifth.get_component<engine::Sprite>()->sprite_frame_ref().uuid);
+  const engine::Color off_look = sixth.get_component<engine::Sprite>()->color();
+  EXPECT_NE(off_look, fifth.get_component<app::PanelButton>()->panel_color_on()) << "the view is off: the off look";
+
+  EXPECT_TRUE(click(top_left_panel(25.2125f, app::kBudgetSwitchTop, kSwitchSize)));
+  EXPECT_TRUE(system_->budget_view());
+  EXPECT_EQ(sixth.get_component<engine::Sprite>()->color(), fifth.get_component<app::PanelButton>()->panel_color_on());
+  engine::TextStyle stored_style = stored_label->style();
+  stored_style.color = label->style().color;
+  EXPECT_EQ(label->style(), stored_style) << "the stored labels' font, size and alignment";
+  EXPECT_EQ(label->color(), fifth.get_component<app::PanelButton>()->label_color_on());
+  ASSERT_TRUE(host.key_down("i"));  // closed; the view stays on, and with it the switch
+  ASSERT_TRUE(engine_->frame());
+  EXPECT_FALSE(app::LightInspector::of(*engine_->scene())->open());
+  EXPECT_TRUE(sixth.active_in_hierarchy());
+  EXPECT_TRUE(controls->legend().active_in_hierarchy());
+
+  auto text = app::save_demo_scene(*engine_->scene(), host.classes());
+  ASSERT_TRUE(text) << text.message();
+  EXPECT_EQ(text->find(app::kBudgetControlsNodeName), std::string::npos);
+  EXPECT_EQ(text->find(app::kInspectorNodeName), std::string::npos);
+  EXPECT_EQ(text->find(app::kBudgetSwitchText), std::string::npos);
+  EXPECT_EQ(panel.children().size(), stored_children + 2) << "both panels back after the save";
+  EXPECT_EQ(app::LightBudgetControls::of(*engine_->scene()), controls);
+
+  ASSERT_TRUE(host.key_down("B"));
+  EXPECT_FALSE(system_->budget_view());
+  ASSERT_TRUE(engine_->frame());
+  EXPECT_FALSE(sixth.active_in_hierarchy());
+  EXPECT_FALSE(controls->legend().active_in_hierarchy());
+  EXPECT_EQ(sixth.get_component<engine::Sprite>()->color(), off_look);
 }
 
 TEST_F(DemoControls, APressReleasedOffThePanelDoesNotClick) {

@@ -15,6 +15,7 @@ std::optional<DemoKeyAction> demo_key_action(std::string_view key) {
     case 'n': case 'N': return DemoKeyAction{Kind::Toggle, DemoSwitch::NormalMaps, 0};
     case 's': case 'S': return DemoKeyAction{Kind::Toggle, DemoSwitch::Shadows, 0};
     case 'd': case 'D': return DemoKeyAction{Kind::Toggle, DemoSwitch::DebugView, 0};
+    case 'b': case 'B': return DemoKeyAction{Kind::Toggle, DemoSwitch::BudgetView, 0};
     default: return std::nullopt;
   }
 }

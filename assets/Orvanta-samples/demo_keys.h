@@ -1,7 +1,7 @@
 // The demonstration's keys, by their KeyboardEvent.key names: the left and right arrows step to
-// the previous and next area (as the area buttons do), 1 to 8 go to that area, and L, A, N, S, D
-// (either case) flip the lighting, ambient, normal-map, shadow and debug-view switches (I, which
-// opens the light inspector, is the application's: light_inspector.h). Pure
+// the previous and next area (as the area buttons do), 1 to 8 go to that area, and L, A, N, S, D,
+// B (either case) flip the lighting, ambient, normal-map, shadow, debug-view and light-budget
+// switches (I, which opens the light inspector, is the application's: light_inspector.h). Pure
 // mapping; DemoController carries the actions out.
 #pragma once
 

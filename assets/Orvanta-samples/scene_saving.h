@@ -1,6 +1,7 @@
 // Saving the running demonstration: the scene as it stands now (lights as edited, nodes where
 // they were moved) in the scene format the engine reads (engine/core/scene_format.h), without
-// the light inspector's panel, which is made at run time and is no part of the scene.
+// the panels made at run time, which are no part of the scene: the light inspector's and the
+// light-budget controls.
 // What it does not do: write files or talk to a platform; the caller puts the text where it goes.
 #pragma once
 
@@ -15,7 +16,7 @@ class Scene;
 
 namespace orvanta::app {
 
-// The scene's text; the inspector (if any) is back as it was afterwards.
+// The scene's text; the run-time panels (if any) are back as they were afterwards.
 Result<std::string> save_demo_scene(engine::Scene& scene, const engine::ClassRegistry& classes);
 
 }  // namespace orvanta::app

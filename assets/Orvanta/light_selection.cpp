@@ -138,7 +138,9 @@ void LightChooser::choose(std::span<const LightInput> lights, const ReceiverView
                           const SelectionLimits& limits, std::vector<std::uint32_t>& chosen) {
   const int reaching = select(lights, receiver, limits, chosen, nullptr, candidates_, scores_);
   const int kept = static_cast<int>(chosen.size());
-  if (kept < reaching && !reported_) {
+  // Every candidate that adds something and was not kept met a limit.
+  over_limit_ = kept < reaching;
+  if (over_limit_ && !reported_) {
     reported_ = true;
     if (on_drop_) {
       DropReport report{reaching, kept,

@@ -98,6 +98,9 @@ class LightChooser {
                std::vector<std::uint32_t>& chosen, std::vector<LightVerdict>& verdicts) const;
 
   bool reported() const { return reported_; }
+  // Whether the last choose() left out lights that reach the receiver because its slots were
+  // full (the verdicts OverLightLimit and OverCustomPolygonLimit).
+  bool over_limit() const { return over_limit_; }
 
   // A light kept in the previous frame counts this much stronger, so a rival must be clearly
   // stronger to take its slot.
@@ -112,6 +115,7 @@ class LightChooser {
 
   DropHandler on_drop_;
   bool reported_ = false;
+  bool over_limit_ = false;
   std::vector<std::uint64_t> previous_;  // keys kept last frame, sorted
   std::vector<std::uint32_t> candidates_;
   std::vector<float> scores_;

@@ -162,6 +162,33 @@ TEST(Selection, KeepsToTheCustomPolygonCapacityOfEachForm) {
     const auto customs = std::count_if(chosen.begin(), chosen.end(), [](std::uint32_t i) { return i < 12; });
     EXPECT_EQ(static_cast<std::size_t>(customs), c.want_custom) << c.max_custom;
     EXPECT_EQ(chosen.size(), c.want_total) << c.max_custom;
+    EXPECT_EQ(chooser.over_limit(), c.want_custom < 12) << c.max_custom;
+  }
+}
+
+// The limit is met only where a light that adds something at the receiver is left out: not by
+// lights out of reach or that add nothing, however many.
+TEST(Selection, OverTheLimitOnlyWhereALightThatAddsSomethingIsLeftOut) {
+  struct Case {
+    const char* name;
+    int reaching, faint, far;
+    bool over_limit;
+  } cases[] = {{"20 reach", 20, 0, 0, false},
+               {"21 reach", 21, 0, 0, true},
+               {"20 reach, 3 add nothing", 20, 3, 0, false},
+               {"20 reach, 5 out of reach", 20, 0, 5, false}};
+  for (const Case& c : cases) {
+    std::vector<LightInput> lights;
+    for (int i = 0; i < c.reaching; ++i) lights.push_back(point_at(10 + i, {0, 0}));
+    for (int i = 0; i < c.faint; ++i) lights.push_back(point_at(100 + i, {0, 0})), lights.back().intensity = 0;
+    for (int i = 0; i < c.far; ++i) lights.push_back(point_at(200 + i, {5000, 0}));
+    LightChooser chooser;
+    std::vector<std::uint32_t> chosen;
+    chooser.choose(lights, kReceiver, {}, chosen);
+    EXPECT_EQ(chooser.over_limit(), c.over_limit) << c.name;
+    lights.resize(5);  // and it follows the last choice
+    chooser.choose(lights, kReceiver, {}, chosen);
+    EXPECT_FALSE(chooser.over_limit()) << c.name;
   }
 }
 
@@ -195,6 +222,9 @@ TEST(SelectionReasons, AgreeWithTheChoiceAndNameWhyEachLightIsLeftOut) {
       chooser.choose(lights, receiver, {kMaxLights, 2}, chosen);
       EXPECT_EQ(explained, chosen) << frame;
       ASSERT_EQ(verdicts.size(), lights.size());
+      EXPECT_EQ(chooser.over_limit(), std::any_of(verdicts.begin(), verdicts.end(), [](LightVerdict v) {
+                  return v == LightVerdict::OverLightLimit || v == LightVerdict::OverCustomPolygonLimit;
+                })) << frame;
       for (std::uint32_t i = 0; i < lights.size(); ++i) {
         const bool kept = std::find(chosen.begin(), chosen.end(), i) != chosen.end();
         EXPECT_EQ(verdicts[i] == LightVerdict::Kept, kept) << i;

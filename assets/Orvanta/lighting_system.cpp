@@ -50,6 +50,14 @@ Status write_receiver_material(render::MaterialInstance& m, const LightUniformsB
   return {};
 }
 
+// What the light-budget view asks of a receiver's programs (light_budget.h): the view, and the
+// stripes of a receiver whose chooser met a limit. Both off while the view is.
+struct BudgetMacros {
+  bool view = false;
+  bool over_limit = false;
+  bool operator==(const BudgetMacros&) const = default;
+};
+
 // What a receiver's instances were last written from. While a frame's inputs equal these, the
 // instances (its own and its pieces') already hold that frame's values: beyond choosing the
 // lights, nothing is packed or written.
@@ -63,6 +71,7 @@ struct ReceiverWriteState {
   engine::Rect extent{0, 0, 0, 0}; // what the pieces cover: the rect, and a tile layer's tiles
   float piece_size = 0;
   int max_custom_polygons = 0;
+  BudgetMacros budget;
   std::size_t cells = 0;           // the pieces given to the renderer
   // The world bounds of each piece; they hold while world, rect, extent and piece size do.
   std::vector<WorldBounds> piece_bounds;
@@ -94,7 +103,8 @@ struct ReceiverWriteState {
   bool same_inputs(const ReceiverWriteState& o) const {
     return instance == o.instance && lights == o.lights &&
            std::memcmp(&params, &o.params, sizeof(ParamsBlock)) == 0 && textures == o.textures && world == o.world &&
-           rect == o.rect && piece_size == o.piece_size && max_custom_polygons == o.max_custom_polygons;
+           rect == o.rect && piece_size == o.piece_size && max_custom_polygons == o.max_custom_polygons &&
+           budget == o.budget;
   }
 };
 
@@ -227,8 +237,9 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
 // point lights' angle code when each of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS)
 // and their turn when none is turned (UNTURNED_POINT_LIGHTS), and the normal map's read without
 // one (NO_NORMAL_MAP, for useNormalMap 0). A software rasteriser would run it for every pixel.
+// And the light-budget view's two macros.
 Status set_program_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
-                          std::span<const std::uint32_t> chosen, bool normal_map) {
+                          std::span<const std::uint32_t> chosen, bool normal_map, BudgetMacros budget) {
   bool point = false, other = false, full_circles = true, unturned = true;
   for (std::uint32_t i : chosen)
     if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code)) {
@@ -243,6 +254,8 @@ Status set_program_macros(render::MaterialInstance& m, std::span<const LightInpu
       {"FULL_CIRCLE_POINT_LIGHTS", point && full_circles},
       {"UNTURNED_POINT_LIGHTS", point && unturned},
       {"NO_NORMAL_MAP", !normal_map},
+      {"LIGHT_BUDGET_VIEW", budget.view},
+      {"LIGHT_BUDGET_OVER_LIMIT", budget.over_limit},
   };
   for (const auto& [name, on] : macros)
     if (Status s = m.set_macro(name, on); !s.ok()) return s;
@@ -422,7 +435,8 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
         pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
         if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
           return s;
-        if (Status s = set_program_macros(instance, lights, subset, piece_params.useNormalMap != 0.0f); !s.ok())
+        if (Status s = set_program_macros(instance, lights, subset, piece_params.useNormalMap != 0.0f, now.budget);
+            !s.ok())
           return s;
       }
     }
@@ -490,6 +504,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     now.rect = content ? content->local_rect() : engine::Rect{0, 0, 0, 0};
     now.piece_size = settings.piece_size;
     now.max_custom_polygons = settings.limits.max_custom_polygons;
+    now.budget = {settings.budget_view, settings.budget_view && receiver->chooser().over_limit()};
     // A tile layer is written every frame: its other tilesets' instances are the layer's own.
     std::shared_ptr<ReceiverWriteState>& state = receiver->write_state();
     if (!layer && attached && state && state->same_inputs(now) &&
@@ -498,14 +513,15 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
     // Until this frame's values are all written, nothing is known to be; the pieces compare with
     // what the instances they keep were written from.
     const std::shared_ptr<ReceiverWriteState> previous =
-        attached && state && state->instance == now.instance && state->max_custom_polygons == now.max_custom_polygons
+        attached && state && state->instance == now.instance && state->max_custom_polygons == now.max_custom_polygons &&
+                state->budget == now.budget
             ? std::move(state)
             : nullptr;
     state.reset();
 
     pack_lights(lights, chosen, uniforms, parametric, params, settings.limits.max_custom_polygons);
     Status s = write_receiver_material(*receiver->instance(), uniforms, parametric, params, textures);
-    if (s.ok()) s = set_program_macros(*receiver->instance(), lights, chosen, use_map);
+    if (s.ok()) s = set_program_macros(*receiver->instance(), lights, chosen, use_map, now.budget);
     if (s.ok())
       s = update_pieces(*receiver, *renderer, lights, chosen, params, textures, effect, settings, previous.get(), now);
     if (layer && s.ok()) {
@@ -515,7 +531,7 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
         flat_params.useNormalMap = 0.0f;
         Status written = write_receiver_material(flat, uniforms, parametric, flat_params,
                                                  {{}, sprite_texture, shadow.on ? shadow.map : render::TextureHandle{}});
-        return written.ok() ? set_program_macros(flat, lights, chosen, false) : written;
+        return written.ok() ? set_program_macros(flat, lights, chosen, false, now.budget) : written;
       });
     }
     if (!s.ok() && first.ok())

@@ -19,7 +19,9 @@
 //      values and useNormalMap 0 (tiled_layer_receiver.h). Each instance's macros leave out of
 //      its program what changes none of its pixels: the loops of light kinds it does not hold,
 //      the point lights' angle code where all of them light full circles, their turn where none
-//      is turned, the normal map's read where it has none.
+//      is turned, the normal map's read where it has none. While the light-budget view is on
+//      (set_budget_view), every instance draws the view instead (light_budget.h), striped where
+//      the receiver's chooser met a limit.
 //   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of
 //      that size (engine/renderers/material_pieces.h), each with an instance of its own that holds the
 //      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
@@ -79,6 +81,8 @@ struct LightingSettings {
   // Sprite receivers larger than this (local units) are drawn in square pieces of this size, each
   // with only the lights that reach it; 0 draws every receiver whole.
   float piece_size = kReceiverPieceSize;
+  // The light-budget view (light_budget.h) in place of the lit colours; not stored, starts off.
+  bool budget_view = false;
 };
 
 // The textures a receiver's material binds besides its own (null: the effect's default).
@@ -139,6 +143,9 @@ class LightingSystem : public engine::Component, public engine::RenderParticipan
   void set_ambient_on(bool on) { settings_.ambient = on; }
   bool normal_maps_on() const { return settings_.normal_maps; }
   void set_normal_maps_on(bool on) { settings_.normal_maps = on; }
+  // The light-budget view: every receiver drawn in the colours of how many lights it evaluates.
+  bool budget_view() const { return settings_.budget_view; }
+  void set_budget_view(bool on) { settings_.budget_view = on; }
   void set_selection_limits(SelectionLimits limits) { settings_.limits = limits; }
   // The side of the pieces large sprite receivers are drawn in; 0 draws them whole.
   void set_piece_size(float size) { settings_.piece_size = size; }

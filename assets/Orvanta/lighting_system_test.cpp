@@ -1,6 +1,7 @@
 // The lighting system: stored fields and their defaults, the normal-map decision, and in both
 // shader forms the per-frame update drawing a white sprite receiver under one point light, and
-// the same receiver unlit when the receiver effect does not compile.
+// the same receiver unlit when the receiver effect does not compile; the light-budget view's
+// counts and limit stripes read back from the drawn receiver.
 #include "assets/Orvanta/lighting_system.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <tuple>
 
+#include "assets/Orvanta/light_budget.h"
 #include "assets/Orvanta/light_obstacle.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
@@ -380,6 +383,8 @@ TEST_P(LightingSystemGpuTest, AnUnchangedReceiverIsNotWrittenAgainAndEveryChange
       {"ambient light off", [&] { system_->set_ambient_on(false); }},
       {"lighting off", [&] { system_->set_lighting_on(false); }},
       {"lighting on", [&] { system_->set_lighting_on(true); }},
+      {"the light-budget view on", [&] { system_->set_budget_view(true); }},
+      {"the light-budget view off", [&] { system_->set_budget_view(false); }},
       // Pieces change no pixel.
       {"drawn whole", [&] { system_->set_piece_size(0); }, false},
       {"in pieces again", [&] { system_->set_piece_size(12); }, false},
@@ -434,6 +439,93 @@ TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnl
   std::size_t quads = 0;
   for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
   EXPECT_EQ(quads, 7u * 11u);
+}
+
+// The light-budget view through the lighting system, the receiver drawn whole and in pieces: each
+// pixel reads back as the number of the receiver's kept lights (LightingSystem::explain) whose
+// reach covers it, worked out here from the lights' places and reaches: 0 to 3 under four lights.
+// With the view off again the picture is the lit one. With 22 lights reaching the receiver its
+// chooser keeps 20 and the receiver is striped red in every piece, its other pixels counting the
+// kept lights.
+TEST_P(LightingSystemGpuTest, TheBudgetViewCountsEachPixelsLightsAndStripesAReceiverOverItsLimit) {
+  const auto drawn = [&] {
+    director_->tick(1 / 60.0f);
+    EXPECT_TRUE(system_->last_status().ok()) << system_->last_status().message();
+    EXPECT_TRUE(renderer_->last_status().ok()) << renderer_->last_status().message();
+    auto pixels = device().read_pixels(target_, {0, 0, kSize, kSize});
+    EXPECT_TRUE(pixels.ok()) << pixels.message();
+    return pixels ? *pixels : render::PixelsRgba8{};
+  };
+  // Each pixel against the kept lights, skipping those within a pixel of a reach's edge or of a
+  // stripe's; returns the counts met.
+  const auto check_counts = [&](const render::PixelsRgba8& view, bool over_limit) {
+    std::vector<std::pair<glm::vec2, float>> kept;  // place, reach
+    for (const LightExplanation& e : system_->explain(*receiver_))
+      if (e.verdict == LightVerdict::Kept)
+        kept.emplace_back(glm::vec2(e.light->node().world_position()), light_reach(e.light->snapshot(0)));
+    std::set<int> counts;
+    int red = 0;
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x) {
+        const glm::vec2 at(x + 0.5f, y + 0.5f);
+        if ((x + y + 5) % 8 == 0) continue;  // a stripe's edge
+        const auto px = view.at(x, y);
+        const BudgetReading got = read_budget_color(glm::vec3(px[0], px[1], px[2]) / 255.0f);
+        const bool stripe = over_limit && on_budget_stripe(at);
+        if (stripe) {
+          EXPECT_TRUE(got.over_limit && got.distance < 3 / 255.0f) << x << "," << y;
+          ++red;
+          continue;
+        }
+        int want = 0;
+        bool near_edge = false;
+        for (const auto& [place, reach] : kept) {
+          const float d = glm::distance(at, place);
+          near_edge = near_edge || std::abs(d - reach) < 1.0f;
+          want += d < reach ? 1 : 0;
+        }
+        if (near_edge) continue;
+        EXPECT_LT(got.distance, 3 / 255.0f) << x << "," << y;
+        EXPECT_FALSE(got.over_limit) << x << "," << y;
+        EXPECT_EQ(got.count, want) << x << "," << y;
+        counts.insert(want);
+      }
+    if (over_limit) {
+      EXPECT_GT(red, kSize * kSize / 3);
+    }
+    return counts;
+  };
+  for (const float piece_size : {0.0f, 16.0f}) {
+    SCOPED_TRACE(piece_size == 0 ? "whole" : "in pieces");
+    build(1);  // a point light of reach 20 at the centre
+    engine::Node& root = receiver_->node().scene()->root();
+    testing::add_piece_test_lights(root);  // reaches 14 at (8, 10) and 11 at (50, 50)
+    engine::Node& between = root.create_child("between");  // over the last two's overlap: 3 there
+    between.set_position({42, 42, 0});
+    auto& circle = between.add_component<LightSource>();
+    circle.set_kind(LightKind::ParametricCircle);
+    circle.set_radius(10);
+    circle.set_falloff_range(4);
+    system_->set_piece_size(piece_size);
+    const render::PixelsRgba8 lit = drawn();
+
+    system_->set_budget_view(true);
+    EXPECT_EQ(check_counts(drawn(), false), (std::set<int>{0, 1, 2, 3}));
+    system_->set_budget_view(false);
+    EXPECT_EQ(drawn().data, lit.data) << "the view off: the lit picture";
+
+    for (int i = 0; i < 18; ++i) {
+      engine::Node& n = root.create_child("crowd");
+      n.set_position({32.0f + static_cast<float>(i % 6) * 4, 28.0f + static_cast<float>(i / 6) * 5, 0});
+      n.add_component<LightSource>().set_outer_radius(16.0f + static_cast<float>(i));
+    }
+    system_->set_budget_view(true);
+    const render::PixelsRgba8 over = drawn();
+    EXPECT_TRUE(receiver_->chooser().over_limit());
+    const std::set<int> counts = check_counts(over, true);
+    ASSERT_FALSE(counts.empty());
+    EXPECT_GE(*counts.rbegin(), 16) << "most of the 20 kept lights meet near the centre";
+  }
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

@@ -2,17 +2,20 @@
 // tables of cases per light kind and per switch. Every case is a set of light inputs packed by
 // pack_lights() and written as the lighting system writes them (receiver_cases.h), so packing and
 // the shader are checked together; the mend cases then write by hand what packing never writes.
-// The drawing path is the probe's (shade_harness.h).
+// The light-budget view draws the same tables as counts, against the CPU's count of the lights
+// evaluated. The drawing path is the probe's (shade_harness.h).
 //
 // Tolerance: 1e-4 absolute plus 1e-5 relative. The GPU works in 32-bit floats (a world position
 // of a few hundred pixels carries about 3e-5 of rounding, atan/cos/sin are within a few ulps);
 // cases keep their points off the shapes' hard edges, where a 1e-5 shift would flip the result.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "assets/Orvanta/light_budget.h"
 #include "assets/Orvanta/testing/receiver_cases.h"
 #include "engine/render/test_support/gpu_test.h"
 
@@ -426,6 +429,61 @@ TEST_P(ReceiverGpu, UnturnedPointLightsAndNoNormalMapShadeAsTheWholeProgramDoes)
     cases.push_back({"no normal map", ring(b)});
   }
   run(cases);
+}
+
+// The light-budget view over every case of the tables above: each point in the colour of the
+// lights the CPU works out that the shading evaluates there (evaluated_lights: reach, shadow bits,
+// kind codes, light counts), with its alpha and the alpha test as the lit view's. Over the limit,
+// red on the stripes and the count between them.
+TEST_P(ReceiverGpu, TheBudgetViewShowsHowManyLightsEachPixelEvaluates) {
+  auto effect = testing::load_receiver_effect();
+  ASSERT_TRUE(effect.ok()) << effect.message();
+  std::vector<Case> cases = point_cases();
+  for (std::vector<Case> more : {shape_cases(), switch_cases()}) cases.insert(cases.end(), more.begin(), more.end());
+  {
+    SceneBuilder b;  // three lights over different regions: 0 to 3 of them at the points
+    b.light(circle_light(40, 2, 20).at(0, 0))
+        .light(point_light(10, 90, 1).at(60, 0))
+        .light(rectangle_light(40, 40, 2, 10).at(30, 0));
+    for (float x : {-70.0f, -35.0f, 0.0f, 20.0f, 30.0f, 45.0f, 80.0f, 140.0f, 200.0f}) b.at(x, 0.5f).at(x, 30.5f);
+    cases.push_back({"three lights over different regions", b});
+    SceneBuilder over = b;  // stripes where x + y + 4 falls in 0 to 8 (mod 16): (1.5, 0.5) on one, (8.5, 0.5) not
+    over.macro("LIGHT_BUDGET_OVER_LIMIT").at(1.5f, 0.5f).at(8.5f, 0.5f);
+    cases.push_back({"over the limit", over});
+  }
+  std::array<int, kBudgetMaxCount + 1> seen{};
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool over_limit = c.name == "over the limit";
+    const testing::ShadeRequest request = c.scene.macro("LIGHT_BUDGET_VIEW").build(form());
+    auto gpu = testing::shade_points(device(), *effect, request);
+    ASSERT_TRUE(gpu.ok()) << gpu.message();
+    auto scene = testing::reference_scene(form(), request);
+    ASSERT_TRUE(scene.ok()) << scene.message();
+    for (size_t i = 0; i < request.points.size(); ++i) {
+      const std::array<float, 2>& at = request.points[i];
+      const lighting::FragmentInput fragment = testing::reference_fragment(request, i);
+      const std::optional<glm::dvec4> lit = shade_receiver(*scene, fragment);
+      const auto& got = (*gpu)[i];
+      ASSERT_EQ(got.has_value(), lit.has_value()) << "point " << i << " discarded on one side only";
+      if (!got) continue;
+      const int evaluated = evaluated_lights(*scene, fragment);
+      ++seen[static_cast<size_t>(evaluated)];
+      const bool stripe = over_limit && on_budget_stripe({at[0], at[1]});
+      const glm::vec3 want = stripe ? budget_over_limit_color() : budget_color(evaluated);
+      for (int ch = 0; ch < 3; ++ch)
+        EXPECT_NEAR((*got)[static_cast<size_t>(ch)], want[ch], tolerance(want[ch]))
+            << "point " << i << " (" << at[0] << ", " << at[1] << "), " << evaluated << " lights, channel " << ch;
+      EXPECT_NEAR((*got)[3], (*lit)[3], tolerance((*lit)[3])) << "point " << i;
+      const BudgetReading reading = read_budget_color({(*got)[0], (*got)[1], (*got)[2]});
+      EXPECT_EQ(reading.over_limit, stripe) << "point " << i;
+      if (!stripe) {
+        EXPECT_EQ(reading.count, evaluated) << "point " << i;
+      }
+    }
+  }
+  // The tables reach every count from 0 to 3, several past 5, and all 20 slots.
+  for (int n : {0, 1, 2, 3, 6, 16, 20}) EXPECT_GT(seen[static_cast<size_t>(n)], 0) << n << " lights";
 }
 
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {

@@ -334,12 +334,69 @@ bool shadow_bit(ShaderForm form, const dvec4& m, double light_id) {
 
 // ---- the fragment stage -------------------------------------------------------------------------
 
+namespace {
+
+const RgbaImage* scene_texture(const ReceiverScene& scene, const char* name) {
+  auto it = scene.textures.find(name);
+  return it == scene.textures.end() ? nullptr : &it->second;
+}
+
+// Whether point light `light_id` lights p as far as shadows go: shadows off, its bit set there,
+// or edit mode.
+bool point_light_shows(const ReceiverScene& scene, dvec2 p, double light_id) {
+  const ReceiverUniforms& u = scene.uniforms;
+  bool unshadowed = true;
+  if (u.shadowOnOff != 0.0) {
+    const dvec2 uv = ((p - dvec2(u.shadowMaskOffset)) * dvec2(u.shadowMaskOffset.z, u.shadowMaskOffset.w)) /
+                     dvec2(u.shadowMaskArea.z, u.shadowMaskArea.w);
+    const dvec4 texel = sample_texture(scene_texture(scene, "shadowMap"), receiver_texture_filter("shadowMap"), uv);
+    unshadowed = shadow_bit(scene.form, texel, light_id);
+  }
+  return unshadowed || std::abs(u.inEditMode - 1.0) < 0.0001;
+}
+
+// The shader's mayReach: x <= limit up to a hundred-thousandth above it (and for NaN).
+bool may_reach(double x, double limit) { return !(x > limit + std::abs(limit) * 0.00001 + 0.00001); }
+
+}  // namespace
+
+int evaluated_lights(const ReceiverScene& scene, const FragmentInput& in) {
+  const ReceiverUniforms& u = scene.uniforms;
+  if (std::abs(u.lightOnOff) < 0.0001) return 0;
+  const dvec2 p = in.world;
+  int evaluated = 0;
+  for (int i = 0; i < kLightSlots; ++i) {
+    if (static_cast<double>(i) >= u.lightCount) break;
+    const dvec4 P = u.lightPositionsArr[i], E = u.lightExtraDataArr[i], F = u.lightExtraDataArr2[i];
+    const double kind = P.w;
+    const dvec2 d = p - dvec2(P);
+    const double dd = glm::dot(d, d);
+    const bool sprite = kind > 0.5 && kind < 1.5;
+    const bool rectangle = kind > 2.5 && kind < 3.5;
+    const bool custom = kind > 4.5 && kind < 5.5;
+    const bool shape = (kind > 1.5 && kind < 2.5) || rectangle || (kind > 3.5 && kind < 4.5);
+    bool counts = false;
+    if (kind > -0.5 && kind < 0.5) {
+      counts = may_reach(dd, F.z * F.z) && point_light_shows(scene, p, P.z);
+    } else if (sprite) {
+      const double reach = std::max(E.z, E.w);
+      counts = !(E.z < 0.0001 || E.w < 0.0001) && may_reach(dd, reach * reach);
+    } else if (shape || (custom && static_cast<int>(E.x) >= 3)) {
+      // The reach bound in world units: the light's frame (cos φ, sin φ) scales offsets by its length.
+      const dvec2 axes = custom ? dvec2(F.x, F.y) : dvec2(E.z, E.w);
+      const double reach = rectangle ? glm::length(dvec2(std::max(0.1, E.x) * 0.5, std::max(0.1, E.y) * 0.5)) + F.y
+                           : custom  ? std::abs(E.w + E.y) + glm::length(dvec2(F.z, F.w))
+                                     : std::max(0.1, E.x) + F.y;
+      counts = may_reach(dd * glm::dot(axes, axes), reach * reach);
+    }
+    evaluated += counts ? 1 : 0;
+  }
+  return evaluated;
+}
+
 std::optional<dvec4> shade_receiver(const ReceiverScene& scene, const FragmentInput& in) {
   const ReceiverUniforms& u = scene.uniforms;
-  const auto texture = [&](const char* name) -> const RgbaImage* {
-    auto it = scene.textures.find(name);
-    return it == scene.textures.end() ? nullptr : &it->second;
-  };
+  const auto texture = [&](const char* name) { return scene_texture(scene, name); };
   const auto sample = [&](const char* name, dvec2 uv) { return sample_texture(texture(name), receiver_texture_filter(name), uv); };
 
   dvec4 o = sample("cc_spriteTexture", in.uv);
@@ -372,13 +429,7 @@ std::optional<dvec4> shade_receiver(const ReceiverScene& scene, const FragmentIn
     const double kind = s.P.w;
     const dvec3 B = s.R.y == 0.0 ? rgb(base) : dvec3(1);
     if (kind > -0.5 && kind < 0.5) {
-      bool unshadowed = true;
-      if (u.shadowOnOff != 0.0) {
-        const dvec2 uv = ((p - dvec2(u.shadowMaskOffset)) * dvec2(u.shadowMaskOffset.z, u.shadowMaskOffset.w)) /
-                         dvec2(u.shadowMaskArea.z, u.shadowMaskArea.w);
-        unshadowed = shadow_bit(scene.form, sample("shadowMap", uv), s.P.z);
-      }
-      if (unshadowed || std::abs(u.inEditMode - 1.0) < 0.0001) S += calculatePointLight(scene.form, N, B, p, s);
+      if (point_light_shows(scene, p, s.P.z)) S += calculatePointLight(scene.form, N, B, p, s);
     } else if (kind > 0.5 && kind < 1.5) {
       const dvec2 d = p - dvec2(s.P);
       const double reach = std::max(s.E.z, s.E.w);

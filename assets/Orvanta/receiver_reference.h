@@ -93,6 +93,15 @@ struct FragmentInput {
 // The fragment's output colour; nullopt when the alpha test discards it.
 std::optional<glm::dvec4> shade_receiver(const ReceiverScene& scene, const FragmentInput& fragment);
 
+// How many lights the shading evaluates at the fragment, as the light-budget view counts them
+// (light_budget.h): the slots within the light count whose light passes the cheap reject tests —
+// a point light within its outer radius that its shadow bit does not hide (or edit mode), a
+// sprite light of nonzero size within its larger side, a regular-polygon, rectangle, circle or
+// custom-polygon light (of at least 3 vertices) within its reach bound in the light's frame —
+// each bound compared as the shader compares it, up to a hundred-thousandth above. 0 with the
+// lighting off.
+int evaluated_lights(const ReceiverScene& scene, const FragmentInput& fragment);
+
 // ---- the shader's functions, one by one -----------------------------------------------------
 
 struct LightSlot {

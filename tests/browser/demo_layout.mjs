@@ -34,6 +34,16 @@ export function panelBoxes(width, height) {
   return boxes;
 }
 
+// The light-budget view's sixth switch and its legend (made at run time, shown only while the view
+// or the light inspector asks for them), in window pixels: one step of the column below the fifth
+// switch, and one more.
+export function budgetBoxes(width, height) {
+  const s = height / 900;
+  const top = SWITCH_TOPS.debug + 45.9245;
+  const box = (t, h) => ({ x0: Math.floor(25.2125 * s), y0: Math.floor(t * s), x1: Math.ceil((25.2125 + 182.271) * s), y1: Math.ceil((t + h) * s) });
+  return { switch: box(top, 40), legend: box(top + 45.9245, 80) };
+}
+
 // The four red corner markers' boxes in window pixels: 30 × 30 about fixed points from the
 // view's centre, just outside a 1200-unit-wide view.
 export function markerBoxes(width, height) {

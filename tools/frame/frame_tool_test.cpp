@@ -1,5 +1,5 @@
 // orvanta-frame run as the user runs it: golden images of areas 0, 4, 5, 6 (at two times) and 7,
-// the raptor's head lights moving with its walk, the lighting switches as the controls set them,
+// and of area 0 as the light-budget view, the raptor's head lights moving with its walk, the lighting switches as the controls set them,
 // its answers to bad arguments (exit status 2 and the reason), a built-in shader that stops the
 // start-up, and damaged files of bundle main that it draws without.
 #include <sys/wait.h>
@@ -53,16 +53,19 @@ const std::string kWebMobile = std::string("--web-mobile ") + ORVANTA_WEB_MOBILE
 // after three frames.
 // Area 5 also with the shadow switch off: its obstacles then block nothing. Area 6 (the walking
 // raptor, lit, with its normal map, carrying two lights on its head) at the start of "walk" and
-// a quarter of a second into it. The on-screen controls are left out and the moving obstacles
-// and lights held still: the images are of the lit world as the scene stores it.
+// a quarter of a second into it. Area 0 also as the light-budget view: each receiver pixel in the
+// colour of the lights it evaluates, the four boxes' shadows taking point lights away. The
+// on-screen controls are left out and the moving obstacles and lights held still: the images are
+// of the lit world as the scene stores it.
 struct GoldenCase {
   int area;
   bool shadows;
-  int time_ms = -1;  // the scene's clock at the last frame (--time); -1: three frames of 1/60 s
+  int time_ms = -1;     // the scene's clock at the last frame (--time); -1: three frames of 1/60 s
+  bool budget = false;  // --budget on
 };
 
 std::string golden_name(const GoldenCase& c) {
-  return "area" + std::to_string(c.area) + (c.shadows ? "" : "_no_shadows") +
+  return "area" + std::to_string(c.area) + (c.shadows ? "" : "_no_shadows") + (c.budget ? "_budget" : "") +
          (c.time_ms >= 0 ? "_" + std::to_string(c.time_ms) + "ms" : "") + "_1200x900";
 }
 
@@ -80,6 +83,7 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
 
   const ToolRun run = run_tool(kWebMobile + " --size 1200x900 --frames 3" + time_argument(c.time_ms) + " --area " +
                                std::to_string(c.area) + (c.shadows ? "" : " --shadows off") +
+                               (c.budget ? " --budget on" : "") +
                                " --controls off --behaviours off --out " + out);
   ASSERT_EQ(run.status, 0) << run.output;
   auto image = orvanta::platform::load_image(out);
@@ -96,9 +100,10 @@ TEST_P(FrameToolGolden, AreaMatchesGolden) {
 INSTANTIATE_TEST_SUITE_P(Areas, FrameToolGolden,
                          ::testing::Values(GoldenCase{0, true}, GoldenCase{4, true}, GoldenCase{5, true},
                                            GoldenCase{5, false}, GoldenCase{6, true, 0}, GoldenCase{6, true, 250},
-                                           GoldenCase{7, true}),
+                                           GoldenCase{7, true}, GoldenCase{0, true, -1, true}),
                          [](const ::testing::TestParamInfo<GoldenCase>& info) {
                            return "Area" + std::to_string(info.param.area) + (info.param.shadows ? "" : "NoShadows") +
+                                  (info.param.budget ? "Budget" : "") +
                                   (info.param.time_ms >= 0 ? "At" + std::to_string(info.param.time_ms) + "ms" : "");
                          });
 
@@ -202,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{"AmbientWithoutValue", kWebMobile + " --size 1200x900 --frames 1 --ambient", "--ambient needs a value"},
         BadArguments{"NormalsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --normals yes" + kOut,
                      "--normals \"yes\": expected on or off"},
+        BadArguments{"BudgetNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --budget much" + kOut,
+                     "--budget \"much\": expected on or off"},
         BadArguments{"ControlsNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --controls half" + kOut,
                      "--controls \"half\": expected on or off"},
         BadArguments{"BehavioursNeitherOnNorOff", kWebMobile + " --size 1200x900 --frames 1 --behaviours 2" + kOut,

@@ -21,8 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: orvanta-frame --web-mobile DIR --size WxH --frames N [--time SECONDS] [--area K | --camera X,Y] "
-    "[--lighting on|off] [--ambient on|off] [--normals on|off] [--shadows on|off] [--controls on|off] "
-    "[--behaviours on|off] --out FILE.png";
+    "[--lighting on|off] [--ambient on|off] [--normals on|off] [--shadows on|off] [--budget on|off] "
+    "[--controls on|off] [--behaviours on|off] --out FILE.png";
 constexpr int kMaxSide = 8192;
 
 struct Arguments {
@@ -34,6 +34,7 @@ struct Arguments {
   std::optional<glm::vec2> camera;
   // The lighting system's four switches, as the on-screen controls set them; as stored when not given.
   std::optional<bool> lighting, ambient, normals, shadows;
+  std::optional<bool> budget;   // the light-budget view (light_budget.h); off as at start when not given
   bool controls = true;         // the on-screen controls drawn over the lit scene
   bool behaviours = true;       // the demonstration's moving obstacles and lights move
   std::string out;
@@ -62,6 +63,7 @@ std::optional<std::string> parse_arguments(int argc, char** argv, Arguments& a) 
                                            : flag == "--ambient" ? &a.ambient
                                            : flag == "--normals" ? &a.normals
                                            : flag == "--shadows" ? &a.shadows
+                                           : flag == "--budget"  ? &a.budget
                                                                  : nullptr;
     if (flag != "--web-mobile" && flag != "--size" && flag != "--frames" && flag != "--time" && flag != "--area" &&
         flag != "--camera" && !lighting_switch && flag != "--controls" && flag != "--behaviours" && flag != "--out")
@@ -140,7 +142,7 @@ int main(int argc, char** argv) {
   auto scene = (*engine)->load_launch_scene();
   if (!scene) return fail(scene.message(), 1);
   (*engine)->run(std::move(*scene));
-  if (args.lighting || args.ambient || args.normals || args.shadows) {
+  if (args.lighting || args.ambient || args.normals || args.shadows || args.budget) {
     auto* system = orvanta::app::find_lighting_system(*(*engine)->scene());
     if (!system)
       return fail(std::string("the lighting switches: the scene has no LightingSystem on ") +
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
     if (args.ambient) system->set_ambient_on(*args.ambient);
     if (args.normals) system->set_normal_maps_on(*args.normals);
     if (args.shadows) system->set_enable_shadow(*args.shadows);
+    if (args.budget) system->set_budget_view(*args.budget);
   }
 
   if (!args.controls) {

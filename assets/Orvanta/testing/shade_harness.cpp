@@ -30,7 +30,8 @@ constexpr int kMaxTargetWidth = 64;
 constexpr float kHalfQuad = 1.0f / 32.0f;
 
 constexpr const char* kSwitchableMacros[] = {"TWO_COLORED", "CC_USE_EMBEDDED_ALPHA", "USE_ALPHA_TEST",
-                                              "FULL_CIRCLE_POINT_LIGHTS", "UNTURNED_POINT_LIGHTS", "NO_NORMAL_MAP"};
+                                              "FULL_CIRCLE_POINT_LIGHTS", "UNTURNED_POINT_LIGHTS", "NO_NORMAL_MAP",
+                                              "LIGHT_BUDGET_VIEW", "LIGHT_BUDGET_OVER_LIMIT"};
 
 struct Vertex {
   float position[3];
