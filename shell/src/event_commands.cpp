@@ -17,25 +17,29 @@ Result<std::string> event_arg(const CommandCall& c) {
   return event;
 }
 
-CommandResult deliver(const CommandCall& c, std::optional<std::string_view> target) {
+CommandResult deliver_call(const CommandCall& c, std::optional<std::string_view> target) {
   ORVANTA_COMMAND_TRY(event, event_arg(c));
   const json* payload = c.field("payload");
-  const json none = nullptr;
-  for (const auto& l : c.services.events.listeners(*event, target)) {
-    if (OpenWindow* window = c.services.windows.find(l.window_label)) {
-      window->native.send_to_page(event_message(l.id, *event, payload ? *payload : none));
-    }
-  }
+  deliver(c.services, *event, payload ? *payload : json(nullptr), target);
   return no_answer();
 }
 
 }  // namespace
 
-CommandResult emit(const CommandCall& c) { return deliver(c, std::nullopt); }
+void deliver(ShellServices& services, std::string_view event, const json& payload,
+             std::optional<std::string_view> target) {
+  for (const auto& l : services.events.listeners(event, target)) {
+    if (OpenWindow* window = services.windows.find(l.window_label)) {
+      window->native.send_to_page(event_message(l.id, event, payload));
+    }
+  }
+}
+
+CommandResult emit(const CommandCall& c) { return deliver_call(c, std::nullopt); }
 
 CommandResult emit_to(const CommandCall& c) {
   ORVANTA_COMMAND_TRY(target, c.string_arg("target"));
-  return deliver(c, *target);
+  return deliver_call(c, *target);
 }
 
 CommandResult listen(const CommandCall& c) {

@@ -8,9 +8,19 @@
 // Needs command_call.h.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
+#include <nlohmann/json_fwd.hpp>
+
 #include "shell/src/command_call.h"
 
 namespace orvanta::event_commands {
+
+// Hands `payload` of `event` to its listeners, of every window or only of `target`'s; the shell's
+// own events (menu and tray clicks, a saved scene) go this way as well as the pages' emits.
+void deliver(ShellServices& services, std::string_view event, const nlohmann::json& payload,
+             std::optional<std::string_view> target = std::nullopt);
 
 CommandResult emit(const CommandCall& call);      // {event, payload?}
 CommandResult emit_to(const CommandCall& call);   // {target, event, payload?}

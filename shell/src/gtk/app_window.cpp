@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/src/event_commands.h"
 #include "shell/src/gtk/bridge.h"
 #include "shell/src/gtk/native_menu.h"
 #include "shell/src/gtk/navigation.h"
@@ -304,9 +305,7 @@ void AppWindow::send_to_page(std::string_view message_json) { gtk::send_to_page(
 void AppWindow::menu_activated(const MenuEntry& item) {
   nlohmann::json payload{{"id", item.id}};
   if (item.kind == MenuKind::Check) payload["checked"] = item.checked;
-  for (const auto& listener : state_.services.events.listeners("menu", entry_->label)) {
-    send_to_page(event_message(listener.id, "menu", payload));
-  }
+  event_commands::deliver(state_.services, "menu", payload, entry_->label);
 }
 
 void AppWindow::set_menu_bar(std::shared_ptr<MenuEntry> menu) {

@@ -5,7 +5,7 @@
 #include "shell/src/gtk/app_window.h"
 #include "shell/src/gtk/native_menu.h"
 #include "shell/src/gtk/status_notifier.h"
-#include "shell/src/page_wire.h"
+#include "shell/src/event_commands.h"
 
 namespace orvanta::gtk {
 namespace {
@@ -13,22 +13,13 @@ namespace {
 // Every window of this backend is an AppWindow.
 AppWindow& app_window(OpenWindow& window) { return static_cast<AppWindow&>(window.native); }
 
-// Hands `payload` of `event` to every window's listeners of it.
-void deliver(ShellServices& services, std::string_view event, const nlohmann::json& payload) {
-  for (const auto& listener : services.events.listeners(event)) {
-    if (OpenWindow* window = services.windows.find(listener.window_label)) {
-      window->native.send_to_page(event_message(listener.id, event, payload));
-    }
-  }
-}
-
 }  // namespace
 
 GtkDesktop::~GtkDesktop() { forget_tray_menu(); }
 
 Result<std::unique_ptr<TrayPresence>> GtkDesktop::show_tray(const TrayState& state) {
   return show_status_notifier_item(state, [this](const TrayState& now, std::string_view action, int x, int y) {
-    deliver(state_.services, "tray", nlohmann::json{{"id", now.id}, {"action", action}});
+    event_commands::deliver(state_.services, "tray", nlohmann::json{{"id", now.id}, {"action", action}});
     // The item exports no menu over D-Bus, so the desktop asks for it with a click.
     if (now.menu && (action == "context-menu" || (action == "activate" && now.menu_on_left_click))) {
       popup_tray_menu(*now.menu, x, y);
@@ -42,7 +33,7 @@ void GtkDesktop::popup_tray_menu(const MenuEntry& menu, int x, int y) {
   tray_menu_ = build_menu(menu, false, [&services](const MenuEntry& item) {
     nlohmann::json payload{{"id", item.id}};
     if (item.kind == MenuKind::Check) payload["checked"] = item.checked;
-    deliver(services, "menu", payload);
+    event_commands::deliver(services, "menu", payload);
   });
   g_object_add_weak_pointer(G_OBJECT(tray_menu_), reinterpret_cast<gpointer*>(&tray_menu_));
   GdkScreen* screen = gdk_screen_get_default();

@@ -62,14 +62,14 @@ std::optional<std::string> resource_folder(const AppContext& context) {
   return folder.string();
 }
 
-WebKitWebContext* make_web_context(const ShellState& state) {
+WebKitWebContext* make_web_context(ShellState& state) {
   WebKitWebsiteDataManager* data =
       webkit_website_data_manager_new("base-data-directory", state.services.folders.app_data.c_str(),
                                       "base-cache-directory", state.services.folders.app_cache.c_str(), nullptr);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
   register_app_scheme(context, *state.context.catalogue);
-  install_scene_download(context, state.services.folders.app_data);
+  install_scene_download(context, state.services);
   return context;
 }
 
