@@ -329,6 +329,47 @@ bool shadow_bit(ShaderForm form, const dvec4& m, double light_id) {
   return glsl_mod(std::floor((255.0 * v + 0.001) / std::exp2(b) + 0.001), 2.0) != 0.0;
 }
 
+namespace {
+
+// The effect's softBit: the light's bit at world point q, bilinearly between texel centres where
+// shadowMaskArea.xy gives the map's size.
+double soft_bit(ShaderForm form, const ReceiverUniforms& u, const RgbaImage* shadow_map, dvec2 q, double light_id) {
+  const render::Filter filter = receiver_texture_filter("shadowMap");
+  const dvec2 uv = ((q - dvec2(u.shadowMaskOffset)) * dvec2(u.shadowMaskOffset.z, u.shadowMaskOffset.w)) /
+                   dvec2(u.shadowMaskArea.z, u.shadowMaskArea.w);
+  const auto bit = [&](dvec2 at) { return shadow_bit(form, sample_texture(shadow_map, filter, at), light_id) ? 1.0 : 0.0; };
+  if (!(u.shadowMaskArea.x > 0.0 && u.shadowMaskArea.y > 0.0)) return bit(uv);
+  const dvec2 size(u.shadowMaskArea.x, u.shadowMaskArea.y);
+  const dvec2 t = uv * size - 0.5;
+  const dvec2 i = glm::floor(t);
+  const dvec2 f = t - i;
+  const dvec2 c0 = (i + 0.5) / size, c1 = (i + 1.5) / size;
+  const double bottom = bit(c0) * (1 - f.x) + bit({c1.x, c0.y}) * f.x;
+  const double top = bit({c0.x, c1.y}) * (1 - f.x) + bit(c1) * f.x;
+  return bottom * (1 - f.y) + top * f.y;
+}
+
+}  // namespace
+
+double softShadow(ShaderForm form, const ReceiverUniforms& u, const RgbaImage* shadow_map, dvec2 p, const LightSlot& s) {
+  const dvec2 d = p - dvec2(s.P);
+  const double reach = glm::length(d);
+  const double alpha = std::clamp(s.R.z / std::abs(s.F.z), 0.0001, 0.5);
+  const double theta = angle_of(d);
+  // The same float constants as the effect's, so that the step is the same.
+  const double h = static_cast<double>(6.2831853f) / std::ceil(static_cast<double>(25.132741f) / alpha);
+  const double lo = theta - alpha, hi = theta + alpha;
+  const double k = std::floor(lo / h + 0.5);
+  double lit = 0.0;
+  for (int t = 0; t < 10; ++t) {
+    const double at = (k + t) * h;
+    const double w = std::max(0.0, std::min(hi, at + 0.5 * h) - std::max(lo, at - 0.5 * h));
+    lit += w * soft_bit(form, u, shadow_map, dvec2(s.P) + reach * dvec2(std::cos(at), std::sin(at)), s.P.z);
+  }
+  const double f = clamp01(lit / (hi - lo));
+  return f * f * (3.0 - 2.0 * f);
+}
+
 // ---- the fragment stage -------------------------------------------------------------------------
 
 std::optional<dvec4> shade_receiver(const ReceiverScene& scene, const FragmentInput& in) {
@@ -375,7 +416,14 @@ std::optional<dvec4> shade_receiver(const ReceiverScene& scene, const FragmentIn
                          dvec2(u.shadowMaskArea.z, u.shadowMaskArea.w);
         unshadowed = shadow_bit(scene.form, sample("shadowMap", uv), s.P.z);
       }
-      if (unshadowed || std::abs(u.inEditMode - 1.0) < 0.0001) S += calculatePointLight(scene.form, N, B, p, s);
+      const bool edit_mode = std::abs(u.inEditMode - 1.0) < 0.0001;
+      // A soft light's own bit gives way to its penumbra, where shadows apply.
+      const bool soft = scene.macros.soft_shadows && s.R.z > 0.0 && u.shadowOnOff != 0.0 && !edit_mode;
+      if (soft) {
+        S += calculatePointLight(scene.form, N, B, p, s) * softShadow(scene.form, u, texture("shadowMap"), p, s);
+      } else if (unshadowed || edit_mode) {
+        S += calculatePointLight(scene.form, N, B, p, s);
+      }
     } else if (kind > 0.5 && kind < 1.5) {
       const dvec2 d = p - dvec2(s.P);
       const double reach = std::max(s.E.z, s.E.w);
