@@ -193,10 +193,8 @@ Result<FullScreenReceiver*> receiver_for(ShaderForm form) {
   return current.get();
 }
 
-void BM_ReceiverFullScreen(benchmark::State& state) {
-  const ShaderForm form = state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100;
-  const int light_count = static_cast<int>(state.range(1));
-  const bool full_circles = state.range(2) != 0;
+// Draws the quad with `light_count` lights, prepared as prepare() says, for every iteration.
+void full_screen_draws(benchmark::State& state, ShaderForm form, int light_count, bool full_circles, Shadows shadows) {
   auto r = receiver_for(form);
   if (!r) return state.SkipWithError(r.message().c_str());
   FullScreenReceiver& receiver = **r;
@@ -205,7 +203,8 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
     if (!unlit) return state.SkipWithError(unlit.message().c_str());
     receiver.unlit_ns_per_px = *unlit;
   }
-  if (Status s = receiver.prepare(light_count, full_circles); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (Status s = receiver.prepare(light_count, full_circles, shadows); !s.ok())
+    return state.SkipWithError(s.message().c_str());
 
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -216,6 +215,11 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
   const double ns_per_px = ns / static_cast<double>(state.iterations()) / kPixels;
   state.counters["ns_per_px"] = ns_per_px;
   if (light_count > 0) state.counters["ns_per_px_light"] = (ns_per_px - receiver.unlit_ns_per_px) / light_count;
+}
+
+void BM_ReceiverFullScreen(benchmark::State& state) {
+  full_screen_draws(state, state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100, static_cast<int>(state.range(1)),
+                    state.range(2) != 0, Shadows::Off);
 }
 // Every light count of one form before the other form, so that each form's device, program and
 // unlit timing are made once.
@@ -234,26 +238,8 @@ BENCHMARK(BM_ReceiverFullScreen)
 // (source radius 20: 40 map reads each along its arc), by the program without the angle code.
 // ns_per_px_light as above, over the unlit draw.
 void BM_ReceiverFullScreen_Shadowed(benchmark::State& state) {
-  const ShaderForm form = state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100;
-  const int light_count = static_cast<int>(state.range(1));
-  const Shadows shadows = state.range(2) ? Shadows::Soft : Shadows::Hard;
-  auto r = receiver_for(form);
-  if (!r) return state.SkipWithError(r.message().c_str());
-  FullScreenReceiver& receiver = **r;
-  if (receiver.unlit_ns_per_px < 0) {
-    auto unlit = receiver.time_unlit();
-    if (!unlit) return state.SkipWithError(unlit.message().c_str());
-    receiver.unlit_ns_per_px = *unlit;
-  }
-  if (Status s = receiver.prepare(light_count, true, shadows); !s.ok()) return state.SkipWithError(s.message().c_str());
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    if (Status s = receiver.draw(); !s.ok()) return state.SkipWithError(s.message().c_str());
-  }
-  const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-  const double ns_per_px = ns / static_cast<double>(state.iterations()) / kPixels;
-  state.counters["ns_per_px"] = ns_per_px;
-  state.counters["ns_per_px_light"] = (ns_per_px - receiver.unlit_ns_per_px) / light_count;
+  full_screen_draws(state, state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100, static_cast<int>(state.range(1)),
+                    true, state.range(2) ? Shadows::Soft : Shadows::Hard);
 }
 BENCHMARK(BM_ReceiverFullScreen_Shadowed)
     ->ArgNames({"glsl300", "lights", "soft"})
