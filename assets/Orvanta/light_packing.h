@@ -91,7 +91,7 @@ static_assert(sizeof(LightParametricBlock) == 1664);
 // PARAMS with the effect's property defaults. The lighting system sets the switches, the ambient
 // term and the shadow-map mapping; pack_lights() sets only lightCount and customPolygonCount.
 struct ParamsBlock {
-  Vec4f shadowMaskArea{};
+  Vec4f shadowMaskArea{};  // xy: the map's size in texels (read by SOFT_SHADOWS), zw: world size
   Vec4f shadowMaskOffset{};
   Vec4f ambientColor{1, 1, 1, 1};
   float ambientIntensity = 0.4f;
