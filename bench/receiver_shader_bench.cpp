@@ -11,6 +11,9 @@
 // (pack_lights) and written into the material instance by member name, once per benchmark; each
 // iteration then draws the quad and waits for the GPU.
 //
+// BM_ReceiverFullScreen_Shadowed draws the same lights with shadows on, hard and soft, to show what
+// the soft-shadow code costs.
+//
 // Counters: ns_per_px, the wall time of a draw per pixel; and with lights ns_per_px_light, the
 // time above the unlit draw of the same form, per pixel and light (the unlit draw is timed once
 // per form, before the first lit benchmark of that form).
@@ -78,8 +81,10 @@ std::vector<LightInput> point_lights(int count) {
 }
 
 // Packs `lights` and writes every member the lighting system writes, by name, with the switches
-// of a lit frame: lighting and ambient on, no normal map, no shadows.
-Status set_lights(render::MaterialInstance& m, std::span<const LightInput> lights) {
+// of a lit frame: lighting and ambient on, no normal map, shadows as `shadows` says (the map left
+// unbound: the effect's white texture, where every light reaches every pixel).
+enum class Shadows { Off, Hard, Soft };
+Status set_lights(render::MaterialInstance& m, std::span<const LightInput> lights, Shadows shadows = Shadows::Off) {
   std::vector<std::uint32_t> chosen(lights.size());
   for (std::size_t i = 0; i < chosen.size(); ++i) chosen[i] = static_cast<std::uint32_t>(i);
   lighting::LightUniformsBlock u;
@@ -89,8 +94,15 @@ Status set_lights(render::MaterialInstance& m, std::span<const LightInput> light
   params.ambientOnOffResult = 1;
   params.lightOnOff = 1;
   params.useNormalMap = 0;
-  params.shadowOnOff = 0;
+  params.shadowOnOff = shadows == Shadows::Off ? 0.0f : 1.0f;
   params.inEditMode = 0;
+  if (shadows != Shadows::Off) {
+    const lighting::ShadowInputs map =
+        lighting::shadow_mapping({kWidth * 0.5f, kHeight * 0.5f}, kHeight * 0.5f, static_cast<float>(kWidth) / kHeight,
+                                 {}, {kWidth, kHeight});
+    params.shadowMaskOffset = map.mask_offset;
+    params.shadowMaskArea = map.mask_area;
+  }
   return lighting::write_receiver_material(m, u, p, params, {});
 }
 
@@ -141,10 +153,15 @@ struct FullScreenReceiver {
   // Sets the lights and draws once, so that compiling and uploading stay out of the timing. With
   // `full_circles`, the program leaves out the point lights' angle code (all of them are full
   // circles), as the lighting system has it do for such lights.
-  Status prepare(int light_count, bool full_circles = false) {
-    const std::vector<LightInput> lights = point_lights(light_count);
-    if (Status s = set_lights(*material, lights); !s.ok()) return s;
+  // With `shadows`, the lights are shadowed (Soft: each with a source radius of 20, drawn by the
+  // program with the soft-shadow code).
+  Status prepare(int light_count, bool full_circles = false, Shadows shadows = Shadows::Off) {
+    std::vector<LightInput> lights = point_lights(light_count);
+    if (shadows == Shadows::Soft)
+      for (LightInput& l : lights) l.source_radius = 20;
+    if (Status s = set_lights(*material, lights, shadows); !s.ok()) return s;
     if (Status s = material->set_macro("FULL_CIRCLE_POINT_LIGHTS", full_circles); !s.ok()) return s;
+    if (Status s = material->set_macro("SOFT_SHADOWS", shadows == Shadows::Soft); !s.ok()) return s;
     return draw();
   }
 
@@ -176,10 +193,8 @@ Result<FullScreenReceiver*> receiver_for(ShaderForm form) {
   return current.get();
 }
 
-void BM_ReceiverFullScreen(benchmark::State& state) {
-  const ShaderForm form = state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100;
-  const int light_count = static_cast<int>(state.range(1));
-  const bool full_circles = state.range(2) != 0;
+// Draws the quad with `light_count` lights, prepared as prepare() says, for every iteration.
+void full_screen_draws(benchmark::State& state, ShaderForm form, int light_count, bool full_circles, Shadows shadows) {
   auto r = receiver_for(form);
   if (!r) return state.SkipWithError(r.message().c_str());
   FullScreenReceiver& receiver = **r;
@@ -188,7 +203,8 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
     if (!unlit) return state.SkipWithError(unlit.message().c_str());
     receiver.unlit_ns_per_px = *unlit;
   }
-  if (Status s = receiver.prepare(light_count, full_circles); !s.ok()) return state.SkipWithError(s.message().c_str());
+  if (Status s = receiver.prepare(light_count, full_circles, shadows); !s.ok())
+    return state.SkipWithError(s.message().c_str());
 
   const auto t0 = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -200,6 +216,11 @@ void BM_ReceiverFullScreen(benchmark::State& state) {
   state.counters["ns_per_px"] = ns_per_px;
   if (light_count > 0) state.counters["ns_per_px_light"] = (ns_per_px - receiver.unlit_ns_per_px) / light_count;
 }
+
+void BM_ReceiverFullScreen(benchmark::State& state) {
+  full_screen_draws(state, state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100, static_cast<int>(state.range(1)),
+                    state.range(2) != 0, Shadows::Off);
+}
 // Every light count of one form before the other form, so that each form's device, program and
 // unlit timing are made once.
 BENCHMARK(BM_ReceiverFullScreen)
@@ -209,6 +230,23 @@ BENCHMARK(BM_ReceiverFullScreen)
         for (int lights : {0, 1, 10, 20})
           for (int full_circles : {0, 1})
             if (lights > 0 || full_circles == 0) b->Args({glsl300, lights, full_circles});
+    })
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// One or ten full-circle point lights with shadows on, hard (their bit at the pixel) and soft
+// (source radius 20: 40 map reads each along its arc), by the program without the angle code.
+// ns_per_px_light as above, over the unlit draw.
+void BM_ReceiverFullScreen_Shadowed(benchmark::State& state) {
+  full_screen_draws(state, state.range(0) ? ShaderForm::Glsl300 : ShaderForm::Glsl100, static_cast<int>(state.range(1)),
+                    true, state.range(2) ? Shadows::Soft : Shadows::Hard);
+}
+BENCHMARK(BM_ReceiverFullScreen_Shadowed)
+    ->ArgNames({"glsl300", "lights", "soft"})
+    ->Apply([](benchmark::internal::Benchmark* b) {
+      for (int glsl300 : {1, 0})
+        for (int lights : {1, 10})
+          for (int soft : {0, 1}) b->Args({glsl300, lights, soft});
     })
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // The demo scene natively, headless: reading the launch scene from bundles already loaded, one
 // frame of the first area (layout, the scene renderer, the GPU finishing the frame) at the design
-// size, the lighting system's receiver update over the whole scene, and the lighting system's
+// size (also with its point lights' shadows softened), the lighting system's receiver update over the whole scene, and the lighting system's
 // whole per-frame work with shadows on (shadow meshes built and uploaded, receivers filled), and the
 // character's skeleton posed. The front end must be built (make build); the engine is opened once
 // per process.
@@ -56,10 +56,22 @@ void BM_SceneLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMicrosecond);
 
+// The point lights of the first area ("area_开始"), in tree order.
+void first_area_point_lights(orvanta::engine::Node& node, std::vector<orvanta::lighting::LightSource*>& out) {
+  for (orvanta::engine::Node* child : node.children()) {
+    auto* light = child->get_component<orvanta::lighting::LightSource>();
+    if (light && light->kind() == orvanta::lighting::LightKind::Point && node.name() == "area_开始")
+      out.push_back(light);
+    first_area_point_lights(*child, out);
+  }
+}
+
 // One frame of the first area; with `piece_size`, large receivers are drawn in pieces of that
 // side (0: whole) instead of the lighting system's own; with `shadow_map_every_frame`, the shadow
-// map is drawn in every frame, as it was before it was drawn on change only.
-void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame) {
+// map is drawn in every frame, as it was before it was drawn on change only; the first
+// `soft_lights` of the area's point lights get a source radius of 12 (soft shadow edges).
+void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame,
+                      int soft_lights = 0) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
   auto scene = e->load_launch_scene();
@@ -72,6 +84,12 @@ void first_area_frame(benchmark::State& state, std::optional<float> piece_size, 
   if (!system) return state.SkipWithError("the stored scene has no LightingSystem");
   system->set_shadow_map_every_frame(shadow_map_every_frame);
   if (piece_size) system->set_piece_size(*piece_size);
+  if (soft_lights > 0) {
+    std::vector<orvanta::lighting::LightSource*> lights;
+    first_area_point_lights(e->scene()->root(), lights);
+    if (static_cast<int>(lights.size()) < soft_lights) return state.SkipWithError("the first area has fewer point lights");
+    for (int i = 0; i < soft_lights; ++i) lights[static_cast<std::size_t>(i)]->set_source_radius(12);
+  }
   // The first frame starts the components and rasterises the labels; the steady frame follows.
   if (auto s = e->frame(); !s) return state.SkipWithError(s.message().c_str());
   e->finish_gpu();
@@ -90,6 +108,13 @@ void BM_FirstAreaFrame_PieceSize(benchmark::State& state) {
   first_area_frame(state, static_cast<float>(state.range(0)), false);
 }
 BENCHMARK(BM_FirstAreaFrame_PieceSize)->ArgName("side")->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The same frame with none, one or all three of the area's point lights soft (source radius 12):
+// what the soft-shadow code costs the receivers those lights reach.
+void BM_FirstAreaFrame_SoftShadows(benchmark::State& state) {
+  first_area_frame(state, std::nullopt, false, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_FirstAreaFrame_SoftShadows)->ArgName("soft_lights")->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
 // receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the

@@ -16,7 +16,9 @@ using lighting::LightSource;
 
 // Ranges wide enough for every stored light (radii up to 545.8, polygon radius 481.8, a strip
 // 590.7 wide) with room to grow, and narrow enough that a light never swallows the whole scene.
-constexpr std::array<FieldRule, 21> kRules{{
+// A source radius of 100 softens a light of the smallest stored reach (222.8) to nearly the
+// widest penumbra the receiver draws (half a radian each side of the edge).
+constexpr std::array<FieldRule, 22> kRules{{
     {LightField::Kind, "kind", 1, 0, 5},
     {LightField::ColorR, "red", 15, 0, 255},
     {LightField::ColorG, "green", 15, 0, 255},
@@ -38,13 +40,14 @@ constexpr std::array<FieldRule, 21> kRules{{
     {LightField::RectHeight, "rect height", 10, 0, 4000},
     {LightField::FalloffRange, "falloff range", 5, 0, 500},
     {LightField::FalloffExponent, "falloff exponent", 1, 0, 10},
+    {LightField::SourceRadius, "source radius", 5, 0, 100},
 }};
 
 constexpr LightField kPointFields[] = {
     LightField::Kind, LightField::ColorR, LightField::ColorG, LightField::ColorB, LightField::Intensity,
     LightField::BlendMode, LightField::Rotation, LightField::LayerMask, LightField::InnerRadius,
     LightField::OuterRadius, LightField::Falloff, LightField::InnerAngleStart, LightField::InnerAngleEnd,
-    LightField::ExpandAngle};
+    LightField::ExpandAngle, LightField::SourceRadius};
 constexpr LightField kSpriteFields[] = {
     LightField::Kind,     LightField::ColorR,    LightField::ColorG,     LightField::ColorB,
     LightField::Intensity, LightField::BlendMode, LightField::Rotation, LightField::LayerMask,
@@ -181,6 +184,7 @@ double LightEditor::value(LightField field) const {
     case LightField::RectHeight: return l->rect_height();
     case LightField::FalloffRange: return l->falloff_range();
     case LightField::FalloffExponent: return l->falloff_exponent();
+    case LightField::SourceRadius: return l->source_radius();
   }
   return 0;
 }
@@ -254,6 +258,7 @@ bool LightEditor::change(LightField field, int steps) {
     case LightField::RectHeight: l->set_rect_size(l->rect_width(), stepped(rule.min, rule.max)); break;
     case LightField::FalloffRange: l->set_falloff_range(stepped(rule.min, rule.max)); break;
     case LightField::FalloffExponent: l->set_falloff_exponent(std::round(stepped(rule.min, rule.max))); break;
+    case LightField::SourceRadius: l->set_source_radius(stepped(rule.min, rule.max)); break;
   }
   if (field == LightField::Kind) field_ = std::min(field_, static_cast<int>(fields().size()) - 1);
   if (value(field) == before) return false;

@@ -2,7 +2,8 @@
 // (the current area's), which one is selected, which of its fields is selected, and changes that
 // field by whole steps, clamped to the field's valid range, so that the picture follows in the
 // next frame. The fields offered depend on the light's kind: the common ones (kind, colour,
-// intensity, blend mode, the node's rotation, layer mask) and those that shape that kind. After
+// intensity, blend mode, the node's rotation, layer mask) and those that shape that kind (for a
+// point light also its source radius, the softness of its shadows' edges). After
 // every change the light's derived values and extent are brought up to date (the extent is the
 // box that dragging hits).
 //
@@ -47,6 +48,7 @@ enum class LightField {
   RectHeight,
   FalloffRange,
   FalloffExponent,
+  SourceRadius,  // a point light's size, which softens its shadows' edges
 };
 
 // A field's name as the inspector shows it, its step and its range. For a field whose range

@@ -52,6 +52,8 @@ TEST(LightEditor, EachKindOffersItsShapeFieldsAndOnlyThem) {
   }
   EXPECT_TRUE(has(0, LightField::OuterRadius) && has(0, LightField::ExpandAngle));
   EXPECT_FALSE(has(0, LightField::Radius));
+  // Only point lights cast shadows, so only they have a source radius.
+  for (int kind = 0; kind <= 5; ++kind) EXPECT_EQ(has(kind, LightField::SourceRadius), kind == 0) << kind;
   EXPECT_TRUE(has(1, LightField::SpriteFrame));
   EXPECT_TRUE(has(2, LightField::Sides) && has(2, LightField::Radius));
   EXPECT_TRUE(has(3, LightField::RectWidth) && has(3, LightField::RectHeight));
@@ -78,6 +80,9 @@ TEST(LightEditor, StepsChangeTheLightAndStopAtTheEndsOfTheFieldsRange) {
       {LightKind::Point, LightField::OuterRadius, 1000, 2000},
       {LightKind::Point, LightField::Falloff, 100, 10},
       {LightKind::Point, LightField::ExpandAngle, -3, 0},
+      {LightKind::Point, LightField::SourceRadius, 3, 15},
+      {LightKind::Point, LightField::SourceRadius, -1, 0},
+      {LightKind::Point, LightField::SourceRadius, 50, 100},
       {LightKind::ParametricRegularPolygon, LightField::Sides, -10, 3},
       {LightKind::ParametricRegularPolygon, LightField::Sides, 100, 16},
       {LightKind::ParametricRectangle, LightField::RectWidth, 3, 130},

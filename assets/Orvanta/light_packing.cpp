@@ -62,7 +62,7 @@ PackResult pack_lights(std::span<const LightInput> lights, std::span<const std::
     uniforms.lightPositionsArr[i] = {l.position.x, l.position.y, static_cast<float>(l.light_id),
                                      static_cast<float>(static_cast<int>(*kind))};
     uniforms.lightColorsArr[i] = {l.color.r / 255.0f, l.color.g / 255.0f, l.color.b / 255.0f, 1.0f};
-    uniforms.lightParamsArr[i] = {l.intensity, l.blend_mode == 0 ? 0.0f : 1.0f, 0, 0};
+    uniforms.lightParamsArr[i] = {l.intensity, l.blend_mode == 0 ? 0.0f : 1.0f, soft_source_radius(l), 0};
 
     Vec4f& e = parametric.lightExtraDataArr[i];
     Vec4f& f = parametric.lightExtraDataArr2[i];
@@ -119,6 +119,12 @@ bool shades_as_full_circle(const LightInput& l) {
   return span_at_least(l.outer_angle_start, l.outer_angle_end, 360.0) ||
          (span_at_least(l.outer_angle_start, l.outer_angle_end, 359.99) &&
           span_at_least(l.inner_angle_start, l.inner_angle_end, 359.99));
+}
+
+float soft_source_radius(const LightInput& l) {
+  if (decode_kind_code(l.kind_code) != LightKind::Point) return 0.0f;
+  // NaN fails the comparison; an infinite size would make every tap's weight infinite.
+  return l.source_radius > 0.0f && std::isfinite(l.source_radius) ? l.source_radius : 0.0f;
 }
 
 bool packs_unturned(const LightInput& l) { return radians(l.rotation) == 0.0f; }

@@ -7,14 +7,17 @@
 //
 // Slot i holds five vec4s P, C, R, E, F (lightPositionsArr[i], lightColorsArr[i],
 // lightParamsArr[i], lightExtraDataArr[i], lightExtraDataArr2[i]):
-//   P = (world x, world y, light id, kind)   C = (r, g, b, 1) / 255   R = (intensity, blend, 0, 0)
+//   P = (world x, world y, light id, kind)   C = (r, g, b, 1) / 255   R = (intensity, blend, s, 0)
 //   kind 0  E = (inner radius, inner start, inner end, falloff)  F = (outer start, outer end, outer radius, φ)
 //   kind 1  E = (cos φ, sin φ, width, height)                    F = (uv origin, uv size)
 //   kind 2  E = (radius, sides, cos φ, sin φ)                    F = (falloff exponent, falloff range, 0, 0)
 //   kind 3  E = (rect width, rect height, cos φ, sin φ)          F = (falloff exponent, falloff range, 0, 0)
 //   kind 4  E = (radius, 0, cos φ, sin φ)                        F = (falloff exponent, falloff range, 0, 0)
 //   kind 5  E = (vertex count, falloff range, falloff exponent, radius)  F = (cos φ, sin φ, vertex mean)
-// with φ = −θ (θ the node's world rotation, counter-clockwise) and every angle in radians. The
+// with φ = −θ (θ the node's world rotation, counter-clockwise) and every angle in radians; s is a
+// point light's source radius (soft_source_radius(), 0 for hard shadows and for the other kinds),
+// which only the effect's SOFT_SHADOWS program reads, so the blocks are laid out alike with or
+// without soft lights. The
 // k-th kind-5 light in slot order puts its polygon into custom slot k (customArr[4k .. 4k+3],
 // entry j = (vertex j, vertex j+1 − vertex j)) and k into float k of customTextureIndexArr.
 //
@@ -88,7 +91,7 @@ static_assert(sizeof(LightParametricBlock) == 1664);
 // PARAMS with the effect's property defaults. The lighting system sets the switches, the ambient
 // term and the shadow-map mapping; pack_lights() sets only lightCount and customPolygonCount.
 struct ParamsBlock {
-  Vec4f shadowMaskArea{};
+  Vec4f shadowMaskArea{};  // xy: the map's size in texels (read by SOFT_SHADOWS), zw: world size
   Vec4f shadowMaskOffset{};
   Vec4f ambientColor{1, 1, 1, 1};
   float ambientIntensity = 0.4f;
@@ -132,6 +135,7 @@ struct LightInput {
 
   // kind 0
   float inner_radius = 0, outer_radius = 0, falloff = 0;
+  float source_radius = 0;  // the light's size, world px: 0 casts hard shadows
   float inner_angle_start = 0, inner_angle_end = 360, outer_angle_start = 0, outer_angle_end = 360;
   // kind 1: the rectangle and where its frame lies in the sprite-light texture
   glm::vec2 rect_size{0, 0};
@@ -169,6 +173,10 @@ PackResult pack_lights(std::span<const LightInput> lights, std::span<const std::
 // within their rounding of either threshold answers false and the angle code decides. False for
 // the other kinds.
 bool shades_as_full_circle(const LightInput& l);
+
+// The source radius pack_lights() writes for `l` (R.z): that of a point light when it is finite
+// and above 0, else 0 (hard shadows; a negative or NaN size has no meaning).
+float soft_source_radius(const LightInput& l);
 
 // Whether pack_lights() gives `l` the frame of the world: φ exactly 0, so that the turn into the
 // light's frame leaves every offset as it is.

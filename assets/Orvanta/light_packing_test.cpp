@@ -105,6 +105,30 @@ TEST(Packing, WritesEachKindsSlotAsTheShaderReadsIt) {
   }
 }
 
+// R.z carries a point light's size to the soft-shadow code; the other kinds cast no shadow, and a
+// size that means nothing packs as a hard light.
+TEST(Packing, APointLightsSourceRadiusGoesIntoRzAndOnlyIfItIsASize) {
+  struct Case {
+    int kind;
+    float source_radius;
+    float want;
+  } cases[] = {
+      {0, 12.5f, 12.5f},
+      {0, 0, 0},
+      {0, -3, 0},
+      {0, std::numeric_limits<float>::quiet_NaN(), 0},
+      {0, std::numeric_limits<float>::infinity(), 0},
+      {4, 12.5f, 0},
+  };
+  for (const Case& k : cases) {
+    LightInput l = base(k.kind);
+    l.source_radius = k.source_radius;
+    const Packed out = pack({l});
+    EXPECT_EQ(out.u.lightParamsArr[0].z, k.want) << "kind " << k.kind << ", source radius " << k.source_radius;
+    EXPECT_EQ(soft_source_radius(l), k.want);
+  }
+}
+
 TEST(Packing, RotationGivesPhiAsMinusTheta) {
   for (float theta : {0.0f, -0.0f, 90.0f, 25.02f, -45.0f, 400.0f, 360.0f, 1e-3f}) {
     SCOPED_TRACE(theta);

@@ -162,6 +162,7 @@ LightInput LightSource::snapshot(std::uint32_t light_id, glm::vec2 uv_origin, gl
   l.inner_radius = inner_radius_;
   l.outer_radius = outer_radius_;
   l.falloff = falloff_;
+  l.source_radius = source_radius_;
   l.inner_angle_start = inner_angle_start_;
   l.inner_angle_end = inner_angle_end_;
   l.outer_angle_start = outer_angle_start_;
@@ -235,7 +236,9 @@ void LightSource::register_class(engine::ClassRegistry& classes) {
           "node", [](const LightSource& l) -> engine::Node* { return l.has_node() ? &l.node() : nullptr; },
           [](LightSource&, engine::Node* const&) {})
       .field("_color", &LightSource::color_)
-      .field("_lightSpriteFrame", &LightSource::light_sprite_frame_, engine::AssetType{"cc.SpriteFrame"});
+      .field("_lightSpriteFrame", &LightSource::light_sprite_frame_, engine::AssetType{"cc.SpriteFrame"})
+      // After the fields of the stored scene's class table, which it extends.
+      .field("_sourceRadius", &LightSource::source_radius_);
 }
 
 }  // namespace orvanta::lighting

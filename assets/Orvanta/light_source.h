@@ -3,7 +3,8 @@
 // receive layers it may light and the shape fields of its kind. The light sits at its node's
 // world position and turns with its node's world rotation; it has no position or angle of its
 // own. Each frame the lighting system takes a snapshot() of every active light for packing
-// (light_packing.h). Kind 5 takes its polygon from the cc.PolygonCollider2D on the same node.
+// (light_packing.h). Kind 5 takes its polygon from the cc.PolygonCollider2D on the same node. A
+// point light may have a size, its source radius, which softens the edges of its shadows.
 //
 // Also here, as pure functions: the derived values (the sector's outer angles, the custom
 // polygon's vertex mean and bounding radius) and the extent of every kind (the content size and
@@ -92,6 +93,10 @@ class LightSource : public engine::Component {
   void set_outer_radius(float v) { outer_radius_ = v; }
   float falloff() const { return falloff_; }
   void set_falloff(float v) { falloff_ = v; }
+  // The size of the light itself (world px): 0 casts hard shadows, more softens their edges
+  // (receiver effect, SOFT_SHADOWS). Point lights only.
+  float source_radius() const { return source_radius_; }
+  void set_source_radius(float v) { source_radius_ = v; }
   float inner_angle_start() const { return inner_angle_start_; }
   float inner_angle_end() const { return inner_angle_end_; }
   float expand_angle() const { return expand_angle_; }
@@ -154,6 +159,8 @@ class LightSource : public engine::Component {
   //   angles 0, 360, expand 0, outer 0 to 360   a full circle, as lights that store no angle need
   //   _lightToLayers 1    shares bit 0 with the receivers' default receive layer 1, with 3 and 5
   //   _color white        the eight lights that rely on it light in the receiver's own colours
+  //   _sourceRadius 0     hard shadows: no stored light has a size, so the stored scene looks as
+  //                       it always did and saves without the field
   float inner_radius_ = 0;
   LightKind light_type_ = LightKind::Point;
   float intensity_ = 1;
@@ -174,6 +181,7 @@ class LightSource : public engine::Component {
   std::uint32_t light_to_layers_ = 1;
   engine::Color color_{255, 255, 255, 255};
   engine::AssetRef light_sprite_frame_;
+  float source_radius_ = 0;
 };
 
 // The extent of a light described by a snapshot (lengths in the node's frame).

@@ -29,7 +29,7 @@ TEST(LightSourceClass, StoresItsFieldsInOrderUnderItsClassId) {
       "_falloffExponent", "_outerRadius",  "_sides",         "_blendMode",       "_falloff",
       "_innerAngleStart", "_innerAngleEnd", "_expandAngle",  "_outerAngleStart", "_outerAngleEnd",
       "_rectWidth",      "_rectHeight",    "_lightToLayers", "node",             "_color",
-      "_lightSpriteFrame"};
+      "_lightSpriteFrame", "_sourceRadius"};
   std::vector<std::string> got;
   for (const engine::FieldInfo& f : info->fields) got.push_back(f.name);
   EXPECT_EQ(got, want);
@@ -193,7 +193,8 @@ TEST(LightSourceScene, StoresOnlyWhatDiffersFromTheDefaults) {
   ASSERT_TRUE(text.ok()) << text.message();
   for (const char* stored : {"\"_innerAngleStart\"", "\"_outerAngleEnd\"", "\"_lightToLayers\"", "\"node\""})
     EXPECT_NE(text->find(stored), std::string::npos) << stored;
-  for (const char* left_out : {"\"_intensity\"", "\"_color\"", "\"_falloff\"", "\"_lightType\""})
+  // A light without a size stores none: a scene of hard lights saves as it did before sizes.
+  for (const char* left_out : {"\"_intensity\"", "\"_color\"", "\"_falloff\"", "\"_lightType\"", "\"_sourceRadius\""})
     EXPECT_EQ(text->find(left_out), std::string::npos) << left_out;
 
   const auto loaded = engine::load_scene(*text, classes, nullptr);
@@ -204,6 +205,15 @@ TEST(LightSourceScene, StoresOnlyWhatDiffersFromTheDefaults) {
   EXPECT_FLOAT_EQ(back->outer_angle_end(), 19);
   EXPECT_EQ(back->light_to_layers(), 5u);
   EXPECT_EQ(back->falloff(), light.falloff());
+  EXPECT_EQ(back->source_radius(), 0.0f);
+
+  light.set_source_radius(12.5f);
+  const auto soft = engine::save_scene(scene, classes);
+  ASSERT_TRUE(soft.ok()) << soft.message();
+  const auto soft_back = engine::load_scene(*soft, classes, nullptr);
+  ASSERT_TRUE(soft_back.ok()) << soft_back.message();
+  EXPECT_EQ((*soft_back)->find("spot")->get_component<LightSource>()->source_radius(), 12.5f);
+  EXPECT_EQ(light.snapshot(0).source_radius, 12.5f);
 }
 
 }  // namespace

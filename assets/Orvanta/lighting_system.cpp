@@ -221,6 +221,9 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
       continue;
     }
     LightInput l = source->snapshot(0);
+    // Soft edges belong to shadows: without them a light's size changes nothing, and its
+    // receivers keep the program without the soft-shadow code.
+    if (!shadows) l.source_radius = 0;
     if (decode_kind_code(l.kind_code) == LightKind::Point) {
       const int id = out.point_lights++;
       if (id < kShadowLightIds) l.light_id = static_cast<std::uint32_t>(id);
@@ -237,16 +240,18 @@ LightSnapshots snapshot_lights(std::span<const LightSource* const> sources, bool
 // point lights' angle code when each of them lights its full circle (FULL_CIRCLE_POINT_LIGHTS)
 // and their turn when none is turned (UNTURNED_POINT_LIGHTS), and the normal map's read without
 // one (NO_NORMAL_MAP, for useNormalMap 0). A software rasteriser would run it for every pixel.
-// And the light-budget view's two macros.
+// The soft-shadow code (SOFT_SHADOWS) goes in only where a point light has a size. And the
+// light-budget view's two macros.
 Status set_program_macros(render::MaterialInstance& m, std::span<const LightInput> lights,
                           std::span<const std::uint32_t> chosen, bool normal_map, BudgetMacros budget) {
-  bool point = false, other = false, full_circles = true, unturned = true;
+  bool point = false, other = false, full_circles = true, unturned = true, soft = false;
   for (std::uint32_t i : chosen)
     if (const std::optional<LightKind> kind = decode_kind_code(lights[i].kind_code)) {
       (*kind == LightKind::Point ? point : other) = true;
       if (*kind != LightKind::Point) continue;
       full_circles = full_circles && shades_as_full_circle(lights[i]);
       unturned = unturned && packs_unturned(lights[i]);
+      soft = soft || soft_source_radius(lights[i]) > 0.0f;
     }
   const std::pair<const char*, bool> macros[] = {
       {"NO_POINT_LIGHTS", !point},
@@ -256,6 +261,7 @@ Status set_program_macros(render::MaterialInstance& m, std::span<const LightInpu
       {"NO_NORMAL_MAP", !normal_map},
       {"LIGHT_BUDGET_VIEW", budget.view},
       {"LIGHT_BUDGET_OVER_LIMIT", budget.over_limit},
+      {"SOFT_SHADOWS", soft},
   };
   for (const auto& [name, on] : macros)
     if (Status s = m.set_macro(name, on); !s.ok()) return s;
@@ -549,14 +555,15 @@ Status update_receivers_from(std::span<LightReceiver* const> receivers, const Li
 
 }  // namespace
 
-ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map) {
+ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map,
+                            glm::vec2 texels) {
   ShadowInputs s;
   s.on = true;
   s.map = map;
   const float half_width = half_height * aspect;
   // uv = (p − offset.xy) × offset.zw ÷ area.zw: offset.zw = 1, area.zw = the world size covered.
   s.mask_offset = {camera.x - half_width, camera.y - half_height, 1.0f, 1.0f};
-  s.mask_area = {0.0f, 0.0f, 2.0f * half_width, 2.0f * half_height};
+  s.mask_area = {texels.x, texels.y, 2.0f * half_width, 2.0f * half_height};
   return s;
 }
 
@@ -655,7 +662,7 @@ Status LightingSystem::prepare_render(render::Device& device) {
       const auto [map_w, map_h] = map->map_size();
       const glm::vec3 c = camera->node().world_position();
       shadow = shadow_mapping({c.x, c.y}, camera->ortho_height(), static_cast<float>(map_w) / static_cast<float>(map_h),
-                              map->map_texture());
+                              map->map_texture(), {static_cast<float>(map_w), static_cast<float>(map_h)});
       if (snapshots.point_lights > kShadowLightIds && !reported_unlit_) {
         reported_unlit_ = true;
         engine::console_warn("LightingSystem: " + std::to_string(snapshots.point_lights) +

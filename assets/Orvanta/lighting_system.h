@@ -19,9 +19,10 @@
 //      values and useNormalMap 0 (tiled_layer_receiver.h). Each instance's macros leave out of
 //      its program what changes none of its pixels: the loops of light kinds it does not hold,
 //      the point lights' angle code where all of them light full circles, their turn where none
-//      is turned, the normal map's read where it has none. While the light-budget view is on
-//      (set_budget_view), every instance draws the view instead (light_budget.h), striped where
-//      the receiver's chooser met a limit.
+//      is turned, the normal map's read where it has none, the soft-shadow code where no point
+//      light has a source radius (a light's size counts only while shadows are on). While the
+//      light-budget view is on (set_budget_view), every instance draws the view instead
+//      (light_budget.h), striped where the receiver's chooser met a limit.
 //   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of
 //      that size (engine/renderers/material_pieces.h), each with an instance of its own that holds the
 //      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
@@ -104,13 +105,15 @@ struct ShadowInputs {
   bool on = false;          // shadowOnOff
   render::TextureHandle map;
   Vec4f mask_offset{0, 0, 0, 0};  // shadowMaskOffset
-  Vec4f mask_area{0, 0, 0, 0};    // shadowMaskArea
+  Vec4f mask_area{0, 0, 0, 0};    // shadowMaskArea: the map's texels, the world size it covers
 };
 
 // The mapping of a shadow camera at `camera` with orthographic half-height `half_height` drawing
 // into a map of aspect `aspect` (width ÷ height): uv (0, 0) at the view's bottom-left corner,
-// (1, 1) at its top-right.
-ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map);
+// (1, 1) at its top-right. `texels`, the map's size, goes into shadowMaskArea.xy, which only the
+// soft-shadow code reads (it reads the bits between texel centres); 0 × 0 when unknown.
+ShadowInputs shadow_mapping(glm::vec2 camera, float half_height, float aspect, render::TextureHandle map,
+                            glm::vec2 texels = {0, 0});
 
 // One frame of receiver updates over the tree under `root`, shadows off (tools, benchmarks).
 // Returns the first error met (an effect that lacks a name, ...); the other receivers are still

@@ -10,10 +10,13 @@
 // cases keep their points off the shapes' hard edges, where a 1e-5 shift would flip the result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include <glm/geometric.hpp>
 
 #include "assets/Orvanta/light_budget.h"
 #include "assets/Orvanta/testing/receiver_cases.h"
@@ -484,6 +487,147 @@ TEST_P(ReceiverGpu, TheBudgetViewShowsHowManyLightsEachPixelEvaluates) {
   }
   // The tables reach every count from 0 to 3, several past 5, and all 20 slots.
   for (int n : {0, 1, 2, 3, 6, 16, 20}) EXPECT_GT(seen[static_cast<size_t>(n)], 0) << n << " lights";
+}
+
+// --- soft shadow edges ---
+
+// The shadow map of the world (0, 0)-(256, 128), a texel per unit, as the shadow pass draws it for
+// light id 3 at (32, 64) (reach 220) and light id 0 at (32, 20) (reach 120), both blocked by the
+// box (60, 56)-(76, 72): a light's bit is set where the segment from it to the texel's centre
+// misses the box. The upper edge of light 3's shadow is the line from it through (60, 72).
+const glm::dvec2 kBoxLow{60, 56}, kBoxHigh{76, 72};
+const glm::vec2 kSoftLamp{32, 64};
+
+float upper_shadow_edge(float x) { return kSoftLamp.y + (x - kSoftLamp.x) * 8.0f / 28.0f; }
+
+bool box_blocks(glm::dvec2 from, glm::dvec2 to) {
+  double t0 = 0, t1 = 1;  // the segment's part within the box's slabs
+  for (int axis = 0; axis < 2; ++axis) {
+    const double step = to[axis] - from[axis];
+    if (step == 0) {
+      if (from[axis] < kBoxLow[axis] || from[axis] > kBoxHigh[axis]) return false;
+      continue;
+    }
+    const double a = (kBoxLow[axis] - from[axis]) / step, b = (kBoxHigh[axis] - from[axis]) / step;
+    t0 = std::max(t0, std::min(a, b));
+    t1 = std::min(t1, std::max(a, b));
+  }
+  return t0 <= t1;
+}
+
+std::vector<uint8_t> box_shadow_map() {
+  struct Caster {
+    glm::dvec2 at;
+    double reach;
+    int bit;
+  };
+  const Caster casters[] = {{glm::dvec2(kSoftLamp), 220, 3}, {{32, 20}, 120, 0}};
+  std::vector<uint8_t> rgba(256 * 128 * 4, 0);
+  for (int y = 0; y < 128; ++y)
+    for (int x = 0; x < 256; ++x) {
+      const glm::dvec2 centre(x + 0.5, y + 0.5);
+      uint8_t* texel = &rgba[(static_cast<size_t>(y) * 256 + x) * 4];
+      texel[3] = 255;
+      for (const Caster& c : casters)
+        if (glm::length(centre - c.at) < c.reach && !box_blocks(c.at, centre))
+          texel[0] = static_cast<uint8_t>(texel[0] | 1 << c.bit);
+    }
+  return rgba;
+}
+
+// Light 3, white and additive at full strength out to 200, with a size of 10 (penumbra half
+// angle 10 / 220), over the map above; SOFT_SHADOWS on unless `soft_code` is false.
+SceneBuilder soft_lamp_scene(bool soft_code = true) {
+  SceneBuilder b;
+  b.texture("shadowMap", 256, 128, box_shadow_map()).shadows(shadow_mapping({128, 64}, 64, 2, {}, {256, 128}));
+  b.light(point_light(200, 220, 1).at(kSoftLamp.x, kSoftLamp.y).id(3).source_radius(10));
+  if (soft_code) b.macro("SOFT_SHADOWS");
+  return b;
+}
+
+// Points across the shadow's upper edge at three distances, in its umbra, beside it and by the box.
+SceneBuilder& across_the_edges(SceneBuilder& b) {
+  for (float x : {100.0f, 132.0f, 200.0f})
+    for (float dy = -13.65f; dy < 14; dy += 1.37f) b.at(x, upper_shadow_edge(x) + dy);
+  return b.at(150, 64).at(150, 20).at(90, 110).at(78, 64).at(58, 64).at(61, 77.3f);
+}
+
+TEST_P(ReceiverGpu, SoftShadowsMatchTheReference) {
+  std::vector<Case> cases;
+  {
+    SceneBuilder b = soft_lamp_scene();
+    cases.push_back({"soft light across its shadow's edges", across_the_edges(b)});
+  }
+  {
+    // A hard light in the same material keeps its bit; the soft one takes its penumbra.
+    SceneBuilder b = soft_lamp_scene();
+    b.light(point_light(100, 120, 1).at(32, 20).rgb(0, 255, 0).id(0));
+    cases.push_back({"soft and hard lights in one material", across_the_edges(b)});
+  }
+  {
+    // Without the map's size each reading takes its texel's bit.
+    SceneBuilder b = soft_lamp_scene();
+    b.mend([](ReceiverBlocks& p) { p.params.shadowMaskArea.x = p.params.shadowMaskArea.y = 0; });
+    cases.push_back({"soft light over a map of unknown size", across_the_edges(b)});
+  }
+  {
+    SceneBuilder b = soft_lamp_scene(false);
+    cases.push_back({"a source radius without the soft-shadow code shades hard", across_the_edges(b)});
+  }
+  {
+    SceneBuilder b = soft_lamp_scene();
+    b.edit_mode();
+    cases.push_back({"soft light in edit mode, unshadowed", across_the_edges(b)});
+  }
+  {
+    // Mend: a size past the outer radius, which the penumbra caps at half a radian each side.
+    SceneBuilder b = soft_lamp_scene();
+    b.mend([](ReceiverBlocks& p) { p.uniforms.lightParamsArr[0].z = 1000; });
+    cases.push_back({"a size beyond the light's reach", across_the_edges(b)});
+  }
+  run(cases);
+}
+
+// What the soft program draws across a shadow's edge: fully lit, then partly, then dark, without
+// a step back, over a band that widens with the distance behind the obstacle; the same light
+// without the code, or with no size, keeps the hard edge.
+TEST_P(ReceiverGpu, SoftShadowEdgesRampFromLitToDarkAndWidenBehindTheObstacle) {
+  auto effect = testing::load_receiver_effect();
+  ASSERT_TRUE(effect.ok()) << effect.message();
+  // The light's share down a column from 12 units inside the shadow to 12 above its edge.
+  const auto column = [&](SceneBuilder b, float x) {
+    for (float dy = -12; dy <= 12; dy += 0.25f) b.at(x, upper_shadow_edge(x) + dy);
+    const auto out = testing::shade_points(device(), *effect, b.build(form()));
+    EXPECT_TRUE(out.ok()) << out.message();
+    std::vector<float> share;
+    if (out.ok())
+      for (const auto& px : *out) share.push_back(px.value()[0]);
+    return share;
+  };
+  // How many units of the column are partly lit.
+  const auto penumbra = [](const std::vector<float>& share) {
+    return 0.25f * static_cast<float>(std::count_if(share.begin(), share.end(), [](float v) { return v > 0.01f && v < 0.99f; }));
+  };
+  std::vector<float> widths;
+  for (float x : {100.0f, 200.0f}) {
+    SCOPED_TRACE("x " + std::to_string(x));
+    const std::vector<float> soft = column(soft_lamp_scene(), x);
+    ASSERT_FALSE(soft.empty());
+    EXPECT_NEAR(soft.front(), 0, 1e-4) << "dark inside the shadow";
+    EXPECT_NEAR(soft.back(), 1, 1e-3) << "lit beyond its edge";
+    for (std::size_t i = 1; i < soft.size(); ++i) EXPECT_GE(soft[i], soft[i - 1] - 1e-4f) << "step " << i;
+    EXPECT_NEAR(soft[soft.size() / 2], 0.5f, 0.2f) << "half lit on the edge's line";
+    widths.push_back(penumbra(soft));
+    EXPECT_EQ(penumbra(column(soft_lamp_scene(false), x)), 0) << "without the code: the hard edge";
+    SceneBuilder sizeless = soft_lamp_scene();
+    sizeless.mend([](ReceiverBlocks& p) { p.uniforms.lightParamsArr[0].z = 0; });
+    EXPECT_EQ(penumbra(column(sizeless, x)), 0) << "without a size: the hard edge";
+  }
+  // 2 × 10 / 220 of the distance, at about 71 and 175 units from the light (less where the
+  // smoothstep's ends read as whole), measured along a column that crosses the edge at 16°.
+  EXPECT_GT(widths[0], 3.0f);
+  EXPECT_GT(widths[1], 2.0f * widths[0]);
+  EXPECT_LT(widths[1], 3.0f * widths[0]);
 }
 
 TEST_P(ReceiverGpu, FormDifferencesShowOnTheGpu) {

@@ -332,6 +332,47 @@ bool shadow_bit(ShaderForm form, const dvec4& m, double light_id) {
   return glsl_mod(std::floor((255.0 * v + 0.001) / std::exp2(b) + 0.001), 2.0) != 0.0;
 }
 
+namespace {
+
+// The effect's softBit: the light's bit at world point q, bilinearly between texel centres where
+// shadowMaskArea.xy gives the map's size.
+double soft_bit(ShaderForm form, const ReceiverUniforms& u, const RgbaImage* shadow_map, dvec2 q, double light_id) {
+  const render::Filter filter = receiver_texture_filter("shadowMap");
+  const dvec2 uv = ((q - dvec2(u.shadowMaskOffset)) * dvec2(u.shadowMaskOffset.z, u.shadowMaskOffset.w)) /
+                   dvec2(u.shadowMaskArea.z, u.shadowMaskArea.w);
+  const auto bit = [&](dvec2 at) { return shadow_bit(form, sample_texture(shadow_map, filter, at), light_id) ? 1.0 : 0.0; };
+  if (!(u.shadowMaskArea.x > 0.0 && u.shadowMaskArea.y > 0.0)) return bit(uv);
+  const dvec2 size(u.shadowMaskArea.x, u.shadowMaskArea.y);
+  const dvec2 t = uv * size - 0.5;
+  const dvec2 i = glm::floor(t);
+  const dvec2 f = t - i;
+  const dvec2 c0 = (i + 0.5) / size, c1 = (i + 1.5) / size;
+  const double bottom = bit(c0) * (1 - f.x) + bit({c1.x, c0.y}) * f.x;
+  const double top = bit({c0.x, c1.y}) * (1 - f.x) + bit(c1) * f.x;
+  return bottom * (1 - f.y) + top * f.y;
+}
+
+}  // namespace
+
+double softShadow(ShaderForm form, const ReceiverUniforms& u, const RgbaImage* shadow_map, dvec2 p, const LightSlot& s) {
+  const dvec2 d = p - dvec2(s.P);
+  const double reach = glm::length(d);
+  const double alpha = std::clamp(s.R.z / std::abs(s.F.z), 0.0001, 0.5);
+  const double theta = angle_of(d);
+  // The same float constants as the effect's, so that the step is the same.
+  const double h = static_cast<double>(6.2831853f) / std::ceil(static_cast<double>(25.132741f) / alpha);
+  const double lo = theta - alpha, hi = theta + alpha;
+  const double k = std::floor(lo / h + 0.5);
+  double lit = 0.0;
+  for (int t = 0; t < 10; ++t) {
+    const double at = (k + t) * h;
+    const double w = std::max(0.0, std::min(hi, at + 0.5 * h) - std::max(lo, at - 0.5 * h));
+    lit += w * soft_bit(form, u, shadow_map, dvec2(s.P) + reach * dvec2(std::cos(at), std::sin(at)), s.P.z);
+  }
+  const double f = clamp01(lit / (hi - lo));
+  return f * f * (3.0 - 2.0 * f);
+}
+
 // ---- the fragment stage -------------------------------------------------------------------------
 
 namespace {
@@ -355,6 +396,13 @@ bool point_light_shows(const ReceiverScene& scene, dvec2 p, double light_id) {
   return unshadowed || std::abs(u.inEditMode - 1.0) < 0.0001;
 }
 
+// Whether a point light of source radius `radius` is shaded by its penumbra in place of its own
+// bit: a soft light of a material with the soft-shadow code, where shadows apply.
+bool soft_point_light(const ReceiverScene& scene, double radius) {
+  const ReceiverUniforms& u = scene.uniforms;
+  return scene.macros.soft_shadows && radius > 0.0 && u.shadowOnOff != 0.0 && !(std::abs(u.inEditMode - 1.0) < 0.0001);
+}
+
 // The shader's mayReach: x <= limit up to a hundred-thousandth above it (and for NaN).
 bool may_reach(double x, double limit) { return !(x > limit + std::abs(limit) * 0.00001 + 0.00001); }
 
@@ -367,7 +415,8 @@ int evaluated_lights(const ReceiverScene& scene, const FragmentInput& in) {
   int evaluated = 0;
   for (int i = 0; i < kLightSlots; ++i) {
     if (static_cast<double>(i) >= u.lightCount) break;
-    const dvec4 P = u.lightPositionsArr[i], E = u.lightExtraDataArr[i], F = u.lightExtraDataArr2[i];
+    const dvec4 P = u.lightPositionsArr[i], R = u.lightParamsArr[i], E = u.lightExtraDataArr[i],
+                F = u.lightExtraDataArr2[i];
     const double kind = P.w;
     const dvec2 d = p - dvec2(P);
     const double dd = glm::dot(d, d);
@@ -377,7 +426,7 @@ int evaluated_lights(const ReceiverScene& scene, const FragmentInput& in) {
     const bool shape = (kind > 1.5 && kind < 2.5) || rectangle || (kind > 3.5 && kind < 4.5);
     bool counts = false;
     if (kind > -0.5 && kind < 0.5) {
-      counts = may_reach(dd, F.z * F.z) && point_light_shows(scene, p, P.z);
+      counts = may_reach(dd, F.z * F.z) && (soft_point_light(scene, R.z) || point_light_shows(scene, p, P.z));
     } else if (sprite) {
       const double reach = std::max(E.z, E.w);
       counts = !(E.z < 0.0001 || E.w < 0.0001) && may_reach(dd, reach * reach);
@@ -429,7 +478,11 @@ std::optional<dvec4> shade_receiver(const ReceiverScene& scene, const FragmentIn
     const double kind = s.P.w;
     const dvec3 B = s.R.y == 0.0 ? rgb(base) : dvec3(1);
     if (kind > -0.5 && kind < 0.5) {
-      if (point_light_shows(scene, p, s.P.z)) S += calculatePointLight(scene.form, N, B, p, s);
+      if (soft_point_light(scene, s.R.z)) {
+        S += calculatePointLight(scene.form, N, B, p, s) * softShadow(scene.form, u, texture("shadowMap"), p, s);
+      } else if (point_light_shows(scene, p, s.P.z)) {
+        S += calculatePointLight(scene.form, N, B, p, s);
+      }
     } else if (kind > 0.5 && kind < 1.5) {
       const dvec2 d = p - dvec2(s.P);
       const double reach = std::max(s.E.z, s.E.w);

@@ -73,6 +73,7 @@ struct ReceiverMacros {
   bool two_colored = false;
   bool embedded_alpha = false;  // CC_USE_EMBEDDED_ALPHA
   bool alpha_test = false;      // USE_ALPHA_TEST
+  bool soft_shadows = false;    // SOFT_SHADOWS
 };
 
 struct ReceiverScene {
@@ -128,5 +129,11 @@ glm::dvec3 calculateParametricCustomPolygon(render::ShaderForm form, glm::dvec3 
 
 // Whether bit `light_id` of shadow-map texel m (channel values as the sampler returns them) is set.
 bool shadow_bit(render::ShaderForm form, const glm::dvec4& m, double light_id);
+
+// SOFT_SHADOWS: the share of soft point light `s` (source radius R.z > 0) that reaches p, 0 to 1,
+// from its bits in `shadow_map` along the arc about the light through p (the rule is written
+// down at the effect's chunk soft-shadows). The map's mapping comes from `uniforms`.
+double softShadow(render::ShaderForm form, const ReceiverUniforms& uniforms, const RgbaImage* shadow_map, glm::dvec2 p,
+                  const LightSlot& s);
 
 }  // namespace orvanta::lighting

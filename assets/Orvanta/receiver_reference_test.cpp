@@ -164,6 +164,42 @@ TEST(ReceiverReference, ShadowBitsPerForm) {
   EXPECT_FALSE(shadow_bit(ShaderForm::Glsl100, glm::dvec4(0, 0, 0, 1), 33));
 }
 
+// A soft light at (100, 0) whose shadow map (200 × 1 texels over the world (0, 0)-(200, 100)) is
+// dark left of x = 100 and lit right of it: the shadow's edge runs straight up from the light. α = 47 / 100 makes the readings' step 2π / 54, so
+// that the edge (at 90°) lies on a step's border and the share along the arc is exact: the part of
+// the arc (θ − α to θ + α) right of the edge, through smoothstep.
+TEST(ReceiverReference, SoftShadowShareAlongTheArc) {
+  constexpr double kAlpha = 0.47;
+  for (ShaderForm form : kForms) {
+    SCOPED_TRACE(render::shader_form_name(form));
+    SceneBuilder b;
+    std::vector<std::uint8_t> map(200 * 4, 255);
+    for (int x = 0; x < 100; ++x) map[x * 4] = map[x * 4 + 1] = map[x * 4 + 2] = 0;
+    b.texture("shadowMap", 200, 1, map).shadows(shadow_mapping({100, 50}, 50, 2, {}, {200, 1}));
+    b.light(point_light(90, 100, 1).at(100, 0).source_radius(47)).macro("SOFT_SHADOWS");
+    const struct {
+      double angle;  // about the light, from the edge towards the dark side
+      double share;
+    } cases[] = {{-kAlpha, 1}, {-kAlpha / 2, 0.84375}, {0, 0.5}, {kAlpha / 2, 0.15625}, {kAlpha, 0}, {1.2, 0}, {-1.2, 1}};
+    for (const auto& c : cases) {
+      const double theta = 90 * kDeg + c.angle;
+      b.at(static_cast<float>(100 + 50 * std::cos(theta)), static_cast<float>(50 * std::sin(theta)));
+    }
+    std::vector<double> want;
+    for (const auto& c : cases) want.push_back(c.share);
+    expect_values(reds(form, b), want, 1e-6);
+
+    // Without a size the light's own bit at the pixel decides, as for any hard light; edit mode
+    // shows it unshadowed.
+    SceneBuilder hard = b;
+    hard.mend([](ReceiverBlocks& p) { p.uniforms.lightParamsArr[0].z = 0; });
+    SceneBuilder edit = b;
+    edit.edit_mode();
+    expect_values(reds(form, hard), {1, 1, 1, 0, 0, 0, 1});  // the pixel at 90° lies on x = 100: lit
+    expect_values(reds(form, edit), {1, 1, 1, 1, 1, 1, 1});
+  }
+}
+
 TEST(ReceiverReference, SwitchesAndKindCodes) {
   for (ShaderForm form : kForms) {
     SCOPED_TRACE(render::shader_form_name(form));

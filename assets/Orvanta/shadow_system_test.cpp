@@ -4,6 +4,7 @@
 // colliders that only shape custom-polygon lights, and right after the game camera has moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "engine/core/node.h"
 #include "engine/loader/assets.h"
 #include "engine/render/test_support/gpu_test.h"
+#include "engine/renderers/test_support/golden_image.h"
 #include "engine/renderers/camera.h"
 #include "engine/renderers/scene_renderer.h"
 #include "engine/renderers/sprite.h"
@@ -308,6 +310,70 @@ TEST_P(ShadowSystemTest, TheShadowMapIsDrawnOnlyWhenWhatItShowsChanged) {
       EXPECT_TRUE(picture() == every_frame[i]);
     }
   }
+}
+
+// A light with a size, drawn by the whole system: the light at (8, 32) reaching 120 at half
+// intensity (so that lit pixels do not clip), a source radius of 6, the obstacle moved to (40, 32).
+// Across the upper edge of the obstacle's shadow the picture goes from the ambient term through
+// partly lit to lit, over a band wider far behind the obstacle than near it; the frame is the
+// golden soft_shadow_edges.png. Back at size 0 the edge is hard again.
+TEST_P(ShadowSystemTest, ALightWithASizeSoftensItsShadowsEdges) {
+  auto& light = *light_->get_component<LightSource>();
+  light_->set_position({8, 32, 0});
+  light.set_outer_radius(120);
+  light.set_inner_radius(115);
+  light.set_intensity(0.5f);
+  light.set_source_radius(6);
+  obstacle_->set_position({40, 32, 0});
+  // The red bytes of column x from y 32 (the middle of the shadow) to 63.
+  const auto column = [&](float x) {
+    std::vector<int> reds;
+    for (int y = 32; y < 64; ++y) reds.push_back(red_at(x + 0.5f, y + 0.5f));
+    return reds;
+  };
+  constexpr int kLit = 229;  // 0.4 + 0.5 of white
+  const auto partly_lit = [](const std::vector<int>& reds) {
+    return std::count_if(reds.begin(), reds.end(), [](int r) { return r > kAmbient + 3 && r < kLit - 3; });
+  };
+  std::vector<long> widths;
+  for (float x : {70.0f, 110.0f}) {
+    SCOPED_TRACE("column " + std::to_string(x));
+    const std::vector<int> reds = column(x);
+    EXPECT_NEAR(reds.front(), kAmbient, 2) << "the middle of the shadow";
+    EXPECT_NEAR(reds.back(), kLit, 2) << "beside it";
+    for (std::size_t i = 1; i < reds.size(); ++i) EXPECT_GE(reds[i], reds[i - 1] - 1) << "row " << 32 + i;
+    widths.push_back(partly_lit(reds));
+  }
+  // 2 × 6 / 120 of the distance from the light: about 6 and 10 pixels at 62 and 102 from it.
+  EXPECT_GE(widths[0], 3);
+  EXPECT_GT(widths[1], widths[0] + 1);
+
+  const auto [w, h] = device().target_size(target_);
+  auto picture = device().read_pixels(target_, {0, 0, w, h});
+  ASSERT_TRUE(picture.ok()) << picture.message();
+  platform::Image image{w, h, {}};
+  // Read back bottom row first; the golden's rows run from the top.
+  for (int y = h - 1; y >= 0; --y)
+    image.rgba.insert(image.rgba.end(), picture->data.begin() + static_cast<std::ptrdiff_t>(y) * w * 4,
+                      picture->data.begin() + static_cast<std::ptrdiff_t>(y + 1) * w * 4);
+  const std::string name = std::string("soft_shadow_edges") + (glsl300() ? ".glsl300" : ".glsl100");
+  const auto golden = engine::testing::compare_with_golden(image, ORVANTA_LIGHTING_TESTDATA "/soft_shadow_edges.png",
+                                                           ORVANTA_GOLDEN_OUTPUT_DIR, name, 2);
+  EXPECT_TRUE(golden.matches) << golden.message;
+
+  // The receiver's program holds the soft-shadow code only while it has something to soften.
+  auto* receiver = director_->scene()->root().find_child("receiver")->get_component<LightReceiver>();
+  const auto soft_code = [&] {
+    (void)red_at(0, 0);
+    return receiver->instance() && *receiver->instance()->macro("SOFT_SHADOWS");
+  };
+  EXPECT_TRUE(soft_code());
+  system_->set_enable_shadow(false);
+  EXPECT_FALSE(soft_code()) << "shadows off: a size changes nothing";
+  system_->set_enable_shadow(true);
+  light.set_source_radius(0);
+  EXPECT_FALSE(soft_code());
+  EXPECT_EQ(partly_lit(column(110)), 0) << "no size: the hard edge";
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(ShadowSystemTest);

@@ -1,8 +1,8 @@
 // The light inspector in the browser, used as a person uses it: the key I opens it, its keys
-// change a light's colour and radius and the picture follows; its "save scene" row downloads the
-// scene and keeps a copy in the page's storage, and the page opened with ?scene=saved shows the
-// edited picture again; a damaged saved scene is refused with a message naming it and where it
-// broke, and the built-in scene is shown.
+// change a light's colour, radius and source radius (its shadows soften) and the picture follows;
+// its "save scene" row downloads the scene and keeps a copy in the page's storage, and the page
+// opened with ?scene=saved shows the edited picture again; a damaged saved scene is refused with a
+// message naming it and where it broke, and the built-in scene is shown.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
@@ -16,8 +16,8 @@ const W = 1200, H = 900;
 const WORLD = { x0: 220, x1: 800, y0: 300, y1: 810 };
 // Where the inspector draws: the top-right corner.
 const PANEL = { x0: 820, x1: 1180, y0: 20, y1: 200 };
-// The "save scene" row of a point light's panel: below the two heading rows and 14 field rows.
-const SAVE_ROW = { x: 1000, y: 12 + 8 + 16 * 16 + 8 };
+// The "save scene" row of a point light's panel: below the two heading rows and 15 field rows.
+const SAVE_ROW = { x: 1000, y: 12 + 8 + 17 * 16 + 8 };
 
 const shared = useServerAndBrowser();
 
@@ -56,6 +56,14 @@ test('the inspector edits a light live, saves the scene, and the saved scene rea
   await press(page, '-', 17);
   await press(page, 'ArrowDown', 6);  // → outer radius
   await press(page, '+', 10);
+  const hard = await shotAfter(page, 3, 'hard');
+  // The next light (green; the first one is dark now), at the same row: its source radius. Its
+  // shadows soften.
+  await press(page, ']');
+  await press(page, 'ArrowDown', 5);
+  await press(page, '+', 6);
+  const soft = await shotAfter(page, 3, 'soft');
+  assert.ok(meanDifferenceIn(soft, hard, WORLD) > 0.05, 'a source radius softens the shadows');
   const download = page.waitForEvent('download');
   await page.mouse.click(SAVE_ROW.x, SAVE_ROW.y);
   const file = await download;

@@ -7,9 +7,10 @@
 // "textures": {name: {"width", "height", "rgba": [bytes, bottom row first]}}, "color": [r, g, b, a],
 // "uv": [u, v], "points": [[x, y], ...]} and optionally "dark": [r, g, b, a] (TWO_COLORED) and
 // "macros": ["TWO_COLORED" | "CC_USE_EMBEDDED_ALPHA" | "USE_ALPHA_TEST" | "FULL_CIRCLE_POINT_LIGHTS" |
-// "UNTURNED_POINT_LIGHTS" | "NO_NORMAL_MAP" | "LIGHT_BUDGET_VIEW" | "LIGHT_BUDGET_OVER_LIMIT"] (the
-// three before the light-budget view's only where they change nothing: see shade_harness.h; the
-// view gives each point its count of evaluated lights as light_budget.h colours it). Every number must be
+// "UNTURNED_POINT_LIGHTS" | "NO_NORMAL_MAP" | "LIGHT_BUDGET_VIEW" | "LIGHT_BUDGET_OVER_LIMIT" |
+// "SOFT_SHADOWS"] (FULL_CIRCLE_POINT_LIGHTS to NO_NORMAL_MAP only where they change nothing: see
+// shade_harness.h; the view gives each point its count of evaluated lights as light_budget.h
+// colours it). Every number must be
 // finite and within float range, every size and byte a whole number in its range: a value the
 // GPU cannot be given is refused, never rounded, wrapped or turned into an infinity. Prints one
 // JSON array with the fragment output [r, g, b, a] of each point (null where the alpha test

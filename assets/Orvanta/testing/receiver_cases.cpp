@@ -67,6 +67,11 @@ Light& Light::sector(float inner_start, float inner_end, float expand) {
   return *this;
 }
 
+Light& Light::source_radius(float radius) {
+  input_.source_radius = radius;
+  return *this;
+}
+
 Light point_light(float inner_radius, float outer_radius, float falloff) {
   LightInput l = of_kind(LightKind::Point);
   l.inner_radius = inner_radius;

@@ -46,6 +46,8 @@ class Light {
   Light& id(std::uint32_t light_id);    // its bit of the shadow map
   // A point light's inner sector (degrees) and the outer one around it, as the component derives it.
   Light& sector(float inner_start, float inner_end, float expand = 0);
+  // A point light's size, which softens its shadows' edges under SOFT_SHADOWS.
+  Light& source_radius(float radius);
 
   const LightInput& input() const { return input_; }
 

@@ -31,7 +31,7 @@ constexpr float kHalfQuad = 1.0f / 32.0f;
 
 constexpr const char* kSwitchableMacros[] = {"TWO_COLORED", "CC_USE_EMBEDDED_ALPHA", "USE_ALPHA_TEST",
                                               "FULL_CIRCLE_POINT_LIGHTS", "UNTURNED_POINT_LIGHTS", "NO_NORMAL_MAP",
-                                              "LIGHT_BUDGET_VIEW", "LIGHT_BUDGET_OVER_LIMIT"};
+                                              "LIGHT_BUDGET_VIEW", "LIGHT_BUDGET_OVER_LIMIT", "SOFT_SHADOWS"};
 
 struct Vertex {
   float position[3];
@@ -289,6 +289,7 @@ Result<lighting::ReceiverScene> reference_scene(ShaderForm form, const ShadeRequ
     if (m == "TWO_COLORED") scene.macros.two_colored = true;
     if (m == "CC_USE_EMBEDDED_ALPHA") scene.macros.embedded_alpha = true;
     if (m == "USE_ALPHA_TEST") scene.macros.alpha_test = true;
+    if (m == "SOFT_SHADOWS") scene.macros.soft_shadows = true;
   }
   return scene;
 }

@@ -17,8 +17,9 @@
 // offered (worldPos must be the given point): only TWO_COLORED, CC_USE_EMBEDDED_ALPHA,
 // USE_ALPHA_TEST and the ones that leave out code for lights that do not need it can be switched
 // on: FULL_CIRCLE_POINT_LIGHTS (point lights that shades_as_full_circle(), light_packing.h),
-// UNTURNED_POINT_LIGHTS (point lights that packs_unturned()) and NO_NORMAL_MAP (useNormalMap 0),
-// and the light-budget view's LIGHT_BUDGET_VIEW and LIGHT_BUDGET_OVER_LIMIT.
+// UNTURNED_POINT_LIGHTS (point lights that packs_unturned()) and NO_NORMAL_MAP (useNormalMap 0);
+// the light-budget view's LIGHT_BUDGET_VIEW and LIGHT_BUDGET_OVER_LIMIT; and SOFT_SHADOWS, which
+// softens the shadows of point lights with a source radius.
 #pragma once
 
 #include <array>
