@@ -130,6 +130,9 @@ boot::Application demo_application() {
   app.use_scene_keeper = [](std::function<std::string()> keep) {
     LightInspector::set_saver([keep = std::move(keep)](engine::Scene&) { return keep(); });
   };
+  app.scene_kept = [](engine::Scene& scene, const std::string& outcome) {
+    if (LightInspector* inspector = LightInspector::of(scene)) inspector->show_save_outcome(outcome);
+  };
   app.benchmarks = {
       {"lighting-update", lighting_update}, {"lighting-frame", lighting_frame}, {"skeleton-pose", skeleton_pose}};
   app.benchmarks.push_back({kTmxReadBenchmark, tmx_read});

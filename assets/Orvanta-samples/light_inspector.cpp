@@ -35,6 +35,40 @@ constexpr float kRefreshSeconds = 0.2f;
 constexpr std::size_t kMaxReasonRows = 18;
 constexpr engine::Color kPanelColor{12, 20, 34, 255};
 constexpr engine::Color kTextColor{230, 236, 210, 255};
+// How wide a line may be, in half-em units (a Latin letter about one, a CJK character two): one
+// longer line would make the label shrink all its text, and the "+" column would no longer line up.
+constexpr int kMaxLineUnits = 50;
+
+// The width of a UTF-8 code point that starts with `lead`, in half-em units.
+int units_of(unsigned char lead) { return lead < 0x80 ? 1 : 2; }
+
+// `line` cut to kMaxLineUnits with "…" in its middle, so that its start and its end (a file's name)
+// stay; cut between code points.
+std::string fit_line(const std::string& line) {
+  int total = 0;
+  for (unsigned char c : line)
+    if ((c & 0xC0) != 0x80) total += units_of(c);
+  if (total <= kMaxLineUnits) return line;
+  const int keep = kMaxLineUnits - 1;  // "…" takes one
+  const int head_units = keep / 2;
+  std::size_t head = 0;
+  for (int units = 0; head < line.size();) {
+    std::size_t next = head + 1;
+    while (next < line.size() && (static_cast<unsigned char>(line[next]) & 0xC0) == 0x80) ++next;
+    if (units + units_of(static_cast<unsigned char>(line[head])) > head_units) break;
+    units += units_of(static_cast<unsigned char>(line[head]));
+    head = next;
+  }
+  std::size_t tail = line.size();
+  for (int units = 0; tail > head;) {
+    std::size_t start = tail - 1;
+    while (start > head && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80) --start;
+    if (units + units_of(static_cast<unsigned char>(line[start])) > keep - head_units) break;
+    units += units_of(static_cast<unsigned char>(line[start]));
+    tail = start;
+  }
+  return line.substr(0, head) + "…" + line.substr(tail);
+}
 
 LightInspector::Saver& saver() {
   static LightInspector::Saver instance;
@@ -216,7 +250,7 @@ void LightInspector::refresh() {
   }
   std::string joined, pluses;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    joined += (i ? "\n" : "") + lines_[i];
+    joined += (i ? "\n" : "") + fit_line(lines_[i]);
     const int line = static_cast<int>(i);
     const bool field_row = selected && line >= first_field_line_ &&
                            line < first_field_line_ + static_cast<int>(editor_.fields().size());
@@ -234,6 +268,11 @@ void LightInspector::update(float dt) {
   if (since_refresh_ < kRefreshSeconds) return;
   since_refresh_ = 0;
   refresh();
+}
+
+void LightInspector::show_save_outcome(const std::string& outcome) {
+  message_ = outcome;
+  if (open()) refresh();
 }
 
 void LightInspector::save() {

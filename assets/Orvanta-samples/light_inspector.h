@@ -53,6 +53,9 @@ class LightInspector : public engine::Component, public engine::PointerHandler {
   // What "save scene" does; its answer ("saved ...", or the error) is shown on the panel.
   using Saver = std::function<std::string(engine::Scene& scene)>;
   static void set_saver(Saver saver);
+  // A later word on the last save (the platform wrote the file after "save scene" answered),
+  // shown on the panel in place of that answer.
+  void show_save_outcome(const std::string& outcome);
 
   bool open() const;
   // Keys while open (see the top of this file); true when used.

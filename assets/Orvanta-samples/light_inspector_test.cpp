@@ -144,6 +144,31 @@ TEST_F(Inspector, ASavedSceneReadsBackToTheSamePicture) {
   EXPECT_EQ(picture(), edited);
 }
 
+// Where the platform learns only later what became of a save (the desktop shell writes the page's
+// download after the click), its word replaces the first answer on the panel.
+TEST_F(Inspector, ThePlatformsLaterWordOnASaveIsShownOnThePanel) {
+  app::LightInspector::set_saver([](engine::Scene&) { return std::string("saving to the data folder ..."); });
+  ASSERT_TRUE(key("i"));
+  ASSERT_TRUE(key("Enter"));
+  inspector()->refresh();
+  EXPECT_NE(inspector()->text().find("[ save scene ]  saving to the data folder ..."), std::string::npos);
+  engine_->host().scene_kept("saved to /data/my.scene");
+  EXPECT_NE(inspector()->text().find("[ save scene ]  saved to /data/my.scene\n"), std::string::npos)
+      << inspector()->text();
+  // A long path is cut in its middle, so that no line makes the panel shrink its text; the file's
+  // name stays.
+  std::string folder;
+  for (int i = 0; i < 30; ++i) folder += "数据";
+  engine_->host().scene_kept("saved to /home/" + folder + "/Scene_Orvanta.saved.scene");
+  const std::string text = inspector()->text();
+  const std::size_t at = text.find("[ save scene ]  saved to");
+  ASSERT_NE(at, std::string::npos) << text;
+  const std::string line = text.substr(at, text.find('\n', at) - at);
+  EXPECT_TRUE(line.ends_with("…Scene_Orvanta.saved.scene")) << line;
+  EXPECT_EQ(line.size(), std::string("[ save scene ]  saved to…Scene_Orvanta.saved.scene").size()) << line;
+  app::LightInspector::set_saver({});
+}
+
 TEST_F(Inspector, ADamagedSavedSceneIsRefusedNamingTheFileAndPlace) {
   auto text = app::save_demo_scene(*engine_->scene(), engine_->host().classes());
   ASSERT_TRUE(text);

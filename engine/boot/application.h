@@ -15,6 +15,9 @@
 //   use_scene_keeper     given once at boot, on a platform that keeps saved scenes, a function
 //                        that writes the running scene and hands it to the platform; it answers
 //                        what became of it
+//   scene_kept           what became of a saved scene when the platform learns it only later (the
+//                        desktop shell writes the page's download after the click), with the
+//                        running scene
 //   benchmarks           named measurements over the running scene (make bench)
 //   measured_draws       groups of 2D draws that the frame breakdown times on the GPU apart
 //                        (by leaving them out), each named and found by its effect
@@ -73,6 +76,7 @@ struct Application {
   std::function<void(engine::Scene& scene, const engine::PointerScene& input, glm::vec2 screen)> pointer_seen;
   std::function<Result<std::string>(engine::Scene& scene, const engine::ClassRegistry& classes)> write_scene;
   std::function<void(std::function<std::string()> keep_running_scene)> use_scene_keeper;
+  std::function<void(engine::Scene& scene, const std::string& outcome)> scene_kept;
   std::vector<SceneBenchmark> benchmarks;
   std::vector<MeasuredDraws> measured_draws;
 };

@@ -201,6 +201,10 @@ std::string EngineHost::keep_running_scene() const {
   return platform_.keep_scene(*text);
 }
 
+void EngineHost::scene_kept(const std::string& outcome) {
+  if (engine::Scene* scene = director_.scene(); scene && application_.scene_kept) application_.scene_kept(*scene, outcome);
+}
+
 void EngineHost::run(std::unique_ptr<engine::Scene> scene) {
   director_.run_scene(std::move(scene));
   pointers_.release_all();

@@ -94,6 +94,8 @@ class EngineHost {
   Result<std::string> write_running_scene() const;
   // That text handed to the platform to keep (PlatformServices::keep_scene); what became of it.
   std::string keep_running_scene() const;
+  // The platform's later word on a kept scene, handed to the application with the running scene.
+  void scene_kept(const std::string& outcome);
   // Ends the running scene (if any) and starts `scene`; pointers held down are let go.
   void run(std::unique_ptr<engine::Scene> scene);
   // One director frame of `dt` seconds; its status is the scene renderer's for that frame.

@@ -85,6 +85,7 @@ test('a scene saved from the inspector goes to the data folder, and --scene show
   const kept = join(OUTPUT, 'Scene_Orvanta.saved.scene');
   copyFileSync(saved, kept);
   assert.match(readFileSync(kept, 'utf8'), /"format": "orvanta\.scene"/);
+  await settledShot('saved');  // the panel says where the shell saved it
   session.press('i');
   const edited = await steadyShot('edited');
   assert.ok(meanDifferenceIn(edited, builtIn, LIT) > 1, 'the edit shows');

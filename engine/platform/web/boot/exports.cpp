@@ -174,6 +174,9 @@ EMSCRIPTEN_KEEPALIVE const char* orvanta_frame_breakdown(int frames) {
   return out.c_str();
 }
 
+// What became of a saved scene, as the desktop shell said after the click (engine_glue.js).
+EMSCRIPTEN_KEEPALIVE void orvanta_scene_kept(const char* outcome) { engine().scene_kept(outcome ? outcome : ""); }
+
 // Where the frame that started the scene went, as JSON (WebEngine::start_breakdown).
 EMSCRIPTEN_KEEPALIVE const char* orvanta_start_breakdown() {
   static std::string out;

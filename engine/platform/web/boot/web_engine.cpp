@@ -234,6 +234,10 @@ FramePhase WebEngine::frame(double now_ms) {
 
 std::string WebEngine::start_breakdown() const { return start_breakdown_; }
 
+void WebEngine::scene_kept(const std::string& outcome) {
+  if (host_) host_->scene_kept(outcome);
+}
+
 Result<double> WebEngine::bench_scene_load(int iterations) {
   if (stage_ != Stage::Running) return Error{"engine: benchmarks need the running scene"};
   return host_->bench_scene_load(launch_scene_, iterations);

@@ -84,6 +84,8 @@ class WebEngine {
   // Where the frame that started the scene went, as JSON: {"sceneLoadMs", "sceneRunMs",
   // "firstFrameMs", "programsBuilt", "parts": {CPU part name: ms}}; "{}" before it ran.
   std::string start_breakdown() const;
+  // The platform's later word on a saved scene (EngineHost::scene_kept).
+  void scene_kept(const std::string& outcome);
   const std::string& last_error() const { return last_error_; }
 
   // The canvas's drawing buffer changed size (pixels).

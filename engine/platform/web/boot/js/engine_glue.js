@@ -444,7 +444,22 @@
     return chooseScene().then(function () { return run(launchScene); });
   };
 
+  // In the desktop shell a saved scene is written after the click, as the web view's download:
+  // the shell's event "scene-saved" says what became of it, and the engine shows that.
+  function hearSavedScenes() {
+    var shell = window.__ORVANTA__;
+    if (!shell || typeof shell.listen !== 'function') return;
+    shell.listen('scene-saved', function (e) {
+      var p = e.payload || {};
+      var line = p.saved ? 'saved to ' + p.path : 'not saved: ' + (p.reason || 'the shell gave no reason');
+      invoke(_orvanta_scene_kept, [line]);
+    }).catch(function (err) {
+      report('saved scenes: the shell\'s word on them cannot be heard: ' + (err && err.message || String(err)));
+    });
+  }
+
   function run(launchScene) {
+    hearSavedScenes();
     return new Promise(function (resolve, reject) {
       checked(_orvanta_start, [launchScene || '']);
       if (new URLSearchParams(location.search).has('log-fps')) _orvanta_log_frame_rate(1);
