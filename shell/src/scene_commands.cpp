@@ -9,6 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/src/origin.h"
+#include "shell/src/request.h"
+
 namespace orvanta::scene_commands {
 namespace {
 
@@ -19,7 +22,20 @@ std::string too_large(std::string_view what) {
   return std::string(what) + " is larger than " + std::to_string(kMaxSceneBytes >> 20) + " MiB";
 }
 
+constexpr std::string_view kBlobScheme = "blob:";
+
 }  // namespace
+
+Status may_save_download(std::string_view source, std::string_view name) {
+  const bool from_app_page = source.substr(0, kBlobScheme.size()) == kBlobScheme &&
+                             origin_of(source.substr(kBlobScheme.size())) == kAppOrigin;
+  if (!from_app_page)
+    return Error{"it does not come from the application's page: " + std::string(source.empty() ? "(none)" : source)};
+  if (name != kSavedSceneFile)
+    return Error{"the page may only save " + std::string(kSavedSceneFile) + ", not " +
+                 std::string(name.empty() ? "(unnamed)" : name)};
+  return {};
+}
 
 CommandResult start_scene(const CommandCall& c) {
   const std::string& path = c.services.start_scene;

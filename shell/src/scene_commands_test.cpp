@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "shell/src/request.h"
 #include "shell/src/test_support/command_fixture.h"
 
 namespace orvanta {
@@ -46,6 +47,31 @@ TEST_F(SceneCommands, StartSceneAnswersTheFileGivenAtStartOrNothing) {
   auto missing = run("scene:start-scene");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.message(), "--scene " + services.start_scene + ": No such file or directory");
+}
+
+// Only the saved scene, made by a page of the application origin, may be written; whatever else
+// the page (or a page of another origin) downloads is refused, saying why.
+TEST(SceneDownloads, OnlyTheApplicationPagesSavedSceneMayBeWritten) {
+  const std::string page = "blob:" + std::string(kAppOrigin) + "/7f3c-11";
+  const std::string file(scene_commands::kSavedSceneFile);
+  struct Case {
+    std::string source, name, error;  // error "": allowed
+  };
+  const Case cases[] = {
+      {page, file, ""},
+      {page, "other.txt", "the page may only save Scene_Orvanta.saved.scene, not other.txt"},
+      {page, "", "the page may only save Scene_Orvanta.saved.scene, not (unnamed)"},
+      {page, "../" + file, "the page may only save Scene_Orvanta.saved.scene, not ../" + file},
+      {"blob:https://elsewhere.example/7f3c", file,
+       "it does not come from the application's page: blob:https://elsewhere.example/7f3c"},
+      {std::string(kAppOrigin) + "/index.html", file,
+       "it does not come from the application's page: " + std::string(kAppOrigin) + "/index.html"},
+      {"", file, "it does not come from the application's page: (none)"},
+  };
+  for (const Case& c : cases) {
+    const Status allowed = scene_commands::may_save_download(c.source, c.name);
+    EXPECT_EQ(allowed.ok() ? std::string() : allowed.message(), c.error) << c.source << " " << c.name;
+  }
 }
 
 }  // namespace

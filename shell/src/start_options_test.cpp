@@ -38,7 +38,7 @@ TEST(StartOptions, TheFrameRateLogOpensEveryStartPageWithItsQueryAndGrantsItsCom
   const auto before = context.grant.allowed.size();
   ASSERT_FALSE(context.grant.allows("main", "log:frame-rate"));
 
-  apply_start_options(StartOptions{.log_frame_rate = true}, context);
+  apply_start_options(StartOptions{.log_frame_rate = true, .scene = {}}, context);
   ASSERT_FALSE(context.config.windows.empty());
   for (const WindowRecord& w : context.config.windows) {
     EXPECT_EQ(w.start_page, "index.html");
@@ -51,7 +51,7 @@ TEST(StartOptions, TheFrameRateLogOpensEveryStartPageWithItsQueryAndGrantsItsCom
   EXPECT_EQ(context.grant.permission_sets.back(), "log:allow-frame-rate");
 
   // Applied twice, the grant still holds the command once.
-  apply_start_options(StartOptions{.log_frame_rate = true}, context);
+  apply_start_options(StartOptions{.log_frame_rate = true, .scene = {}}, context);
   EXPECT_EQ(context.grant.allowed.size(), before + 1);
 }
 

@@ -8,16 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/src/event_commands.h"
-#include "shell/src/origin.h"
-#include "shell/src/request.h"
 #include "shell/src/scene_commands.h"
 
 namespace orvanta::gtk {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::string_view kBlobScheme = "blob:";
 
 void say(const std::string& line) { std::fprintf(stderr, "orvanta: %s\n", line.c_str()); }
 
@@ -27,12 +23,6 @@ ShellServices& services_of(gpointer data) { return *static_cast<ShellServices*>(
 void tell(ShellServices& services, const std::string& line, const nlohmann::json& outcome) {
   say(line);
   event_commands::deliver(services, kSceneSavedEvent, outcome);
-}
-
-// A blob: address made by a page of the application origin.
-bool from_app_page(const char* uri) {
-  const std::string_view u = uri ? uri : "";
-  return u.substr(0, kBlobScheme.size()) == kBlobScheme && origin_of(u.substr(kBlobScheme.size())) == kAppOrigin;
 }
 
 constexpr const char* kFailedKey = "orvanta-download-failed";
@@ -47,13 +37,8 @@ gboolean decide_destination(WebKitDownload* download, gchar* suggested, gpointer
   ShellServices& services = services_of(data);
   const std::string& folder = services.folders.app_data;
   const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  if (!from_app_page(uri)) {
-    refuse(download, services, std::string("it does not come from the application's page: ") + (uri ? uri : "(none)"));
-    return TRUE;
-  }
-  if (!suggested || std::string_view(suggested) != scene_commands::kSavedSceneFile) {
-    refuse(download, services, std::string("the page may only save ") + std::string(scene_commands::kSavedSceneFile) +
-                         ", not " + (suggested ? suggested : "(unnamed)"));
+  if (Status allowed = scene_commands::may_save_download(uri ? uri : "", suggested ? suggested : ""); !allowed) {
+    refuse(download, services, allowed.message());
     return TRUE;
   }
   if (folder.empty()) {

@@ -81,9 +81,10 @@ inline constexpr std::string_view kTestWorkingDirectory = "/work/dir";
 class CommandTest : public ::testing::Test {
  protected:
   FakeWindow window;  // the calling window, "main"
-  ShellServices services{.app = test_app_info(), .folders = test_folders(), .working_directory = [] {
-                           return std::string(kTestWorkingDirectory);
-                         }};
+  ShellServices services{.app = test_app_info(),
+                         .folders = test_folders(),
+                         .working_directory = [] { return std::string(kTestWorkingDirectory); },
+                         .start_scene = {}};
   OpenWindow& main = services.windows.add("main", window, WindowSettings{});
 
   // A call from main's main frame at the application origin.
