@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "assets/Orvanta-samples/bench_lights.h"
 #include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/light_obstacle.h"
@@ -58,12 +59,17 @@ BENCHMARK(BM_SceneLoad)->Unit(benchmark::kMicrosecond);
 
 // One frame of the first area; with `piece_size`, large receivers are drawn in pieces of that
 // side (0: whole) instead of the lighting system's own; with `shadow_map_every_frame`, the shadow
-// map is drawn in every frame, as it was before it was drawn on change only.
-void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame) {
+// map is drawn in every frame, as it was before it was drawn on change only; with `bench_lights`,
+// the area shows that many point lights, as the page's ?bench-lights does (bench_lights.h).
+void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame,
+                      int bench_lights = 0) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
   auto scene = e->load_launch_scene();
   if (!scene) return state.SkipWithError(scene.message().c_str());
+  if (bench_lights > 0)
+    if (auto s = orvanta::app::add_bench_lights(**scene, bench_lights); !s)
+      return state.SkipWithError(s.message().c_str());
   e->run(std::move(*scene));
   auto centre = orvanta::app::area_centre(e->scene(), 0);
   if (!centre) return state.SkipWithError(centre.message().c_str());
@@ -90,6 +96,12 @@ void BM_FirstAreaFrame_PieceSize(benchmark::State& state) {
   first_area_frame(state, static_cast<float>(state.range(0)), false);
 }
 BENCHMARK(BM_FirstAreaFrame_PieceSize)->ArgName("side")->Arg(0)->Arg(64)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+
+// The per-light cost: area 0 with 10 and 20 point lights in all (its own three among them).
+void BM_FirstAreaFrame_BenchLights(benchmark::State& state) {
+  first_area_frame(state, std::nullopt, false, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_FirstAreaFrame_BenchLights)->ArgName("lights")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
 // receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the
