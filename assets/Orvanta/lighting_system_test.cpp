@@ -205,8 +205,8 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
 
   // The fixture's receiver at `centre`, tiled with a patterned 8 × 8 frame, under the fixture's
   // light, a point light at (8, 10) and a circle light at (50, 50), drawn in pieces of
-  // `piece_size` (0: whole); the target's pixels.
-  std::vector<std::uint8_t> patterned_pixels(float piece_size, glm::vec2 centre) {
+  // `piece_size` (0: whole), the camera turned by `camera_turn` degrees; the target's pixels.
+  std::vector<std::uint8_t> patterned_pixels(float piece_size, glm::vec2 centre, float camera_turn = 0) {
     std::vector<std::uint8_t> rgba(8 * 8 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
     auto image = std::make_shared<loader::ImageAsset>(8, 8, rgba);
@@ -222,6 +222,7 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
     sprite->set_sprite_frame(frame);
     sprite->set_sprite_type(engine::SpriteType::Tiled);
     engine::Node& root = receiver_->node().scene()->root();
+    root.find_child("Camera")->set_rotation(camera_turn);
     testing::add_piece_test_lights(root);
     system_->set_piece_size(piece_size);
     director_->tick(1 / 60.0f);
@@ -453,6 +454,26 @@ TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnl
   for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
   EXPECT_GT(quads, 0u);
   EXPECT_LT(quads, held);
+}
+
+// Under a turned camera the joined rectangles would meet smaller ones mid-edge on slanted lines,
+// where rounding may open a gap: the pieces are drawn one per cell then, with the same pixels.
+TEST_P(LightingSystemGpuTest, UnderATurnedCameraThePiecesAreDrawnOnePerCell) {
+  const glm::vec2 centre{kSize / 2.0f, kSize / 2.0f};
+  const auto quads_drawn = [&] {
+    std::size_t quads = 0;
+    for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
+    return quads;
+  };
+  (void)patterned_pixels(12, centre);
+  const std::size_t joined = quads_drawn();
+  const std::vector<std::uint8_t> whole = patterned_pixels(0, centre, 30);
+  const std::vector<std::uint8_t> pieces = patterned_pixels(12, centre, 30);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
+  const engine::MaterialPieces& cut = receiver_->node().get_component<engine::Sprite>()->material_pieces();
+  ASSERT_TRUE(cut.join) << "the receiver itself is not turned";
+  EXPECT_LT(cut.rects.size(), cut.cells.size());
+  EXPECT_GT(quads_drawn(), joined) << "the cells drawn apart";
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(LightingSystemGpuTest);

@@ -66,6 +66,20 @@ std::optional<Rect> Renderer2D::visible_rect(const RenderContext2D& ctx) const {
   return out;
 }
 
+const MaterialPieces& Renderer2D::drawn_pieces(const RenderContext2D& ctx) {
+  if (!pieces_.join) return pieces_;
+  const bool turned = std::any_of(ctx.cameras.begin(), ctx.cameras.end(), [&](const render::CameraView& c) {
+    return c.enabled && c.sees(node().layer()) && c.rotation_z != 0.0f;
+  });
+  if (!turned) return pieces_;
+  unjoined_.x_cuts = pieces_.x_cuts;
+  unjoined_.y_cuts = pieces_.y_cuts;
+  unjoined_.cells = pieces_.cells;
+  unjoined_.join = false;
+  arrange_pieces(unjoined_);
+  return unjoined_;
+}
+
 Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                                   render::Rgba8 color) {
   if (quads.empty()) return {};
@@ -79,8 +93,9 @@ Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads
     append_quads(quads, node().world_matrix(), color, vertices_, indices_);
     return ctx.items.add(item, vertices_, indices_);
   }
+  const MaterialPieces& pieces = drawn_pieces(ctx);
   render::MaterialInstance* own = item.material;
-  split_quads(quads, pieces_, piece_quads_);
+  split_quads(quads, pieces, piece_quads_);
   // Pieces that no camera sees are left out: a large receiver mostly lies beyond the view.
   const std::optional<Rect> view = visible_rect(ctx);
   if (!view) return {};
@@ -95,7 +110,7 @@ Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads
   piece_order_.clear();
   for (std::size_t piece = 0; piece < piece_quads_.size(); ++piece) {
     if (std::none_of(piece_quads_[piece].begin(), piece_quads_[piece].end(), seen)) continue;
-    const auto& cell_material = pieces_.material_of(pieces_.rects[piece]);
+    const auto& cell_material = pieces.material_of(pieces.rects[piece]);
     render::MaterialInstance* material = cell_material ? cell_material.get() : own;
     auto known = std::find(piece_materials_.begin(), piece_materials_.end(), material);
     if (known == piece_materials_.end()) known = piece_materials_.insert(piece_materials_.end(), material);

@@ -94,6 +94,11 @@ class Renderer2D : public Component {
   // Submits local quads as one item, through the node's world matrix.
   Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                         render::Rgba8 color);
+  // The material pieces to draw with in this frame: those given, or, while a camera that draws
+  // this renderer's layer is turned, the same cells one rectangle each (joined rectangles meet
+  // smaller ones mid-edge, which stays gap-free only while the edges run straight across the
+  // target).
+  const MaterialPieces& drawn_pieces(const RenderContext2D& ctx);
   // The union of the views of the cameras that draw this renderer's layer, in the node's local
   // frame; none when no camera does.
   std::optional<Rect> visible_rect(const RenderContext2D& ctx) const;
@@ -109,6 +114,7 @@ class Renderer2D : public Component {
   std::vector<render::Vertex2D> vertices_;  // scratch
   std::vector<std::uint16_t> indices_;
   MaterialPieces pieces_;
+  MaterialPieces unjoined_;  // scratch of drawn_pieces()
   std::vector<std::vector<LocalQuad>> piece_quads_;  // scratch
   std::vector<render::MaterialInstance*> piece_materials_;           // scratch: distinct, first-seen order
   std::vector<std::pair<std::size_t, std::size_t>> piece_order_;     // scratch: (material rank, piece)

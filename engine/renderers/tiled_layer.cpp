@@ -205,7 +205,7 @@ Status TiledLayer::add_items(RenderContext2D& ctx, render::MaterialInstance& mat
 
 Status TiledLayer::submit_pieces(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                                  const std::optional<Rect>& view) {
-  const MaterialPieces& pieces = material_pieces();
+  const MaterialPieces& pieces = drawn_pieces(ctx);
   piece_vertices_.resize(pieces.rects.size());
   for (auto& piece : piece_vertices_) piece.clear();
   const glm::mat4& world = node().world_matrix();
