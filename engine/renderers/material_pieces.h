@@ -11,8 +11,9 @@
 // or, with `join`, neighbouring cells of one material joined into larger rectangles, so that a
 // fine grid costs no more edges (and cut quads) than its materials need. Joined rectangles meet
 // smaller ones mid-edge; their shared edges stay gap-free only while the renderer's lines are
-// exactly horizontal and vertical in the target (no turn or shear of the node, nor of the camera),
-// which whoever sets `join` must see to.
+// exactly horizontal and vertical in the target: whoever sets `join` sees to the node (no turn or
+// shear), and the renderers draw the cells apart while a camera is turned
+// (Renderer2D::drawn_pieces).
 // Pure arithmetic, no GL; Renderer2D (renderer_2d.h) and TiledLayer (tiled_layer.h) draw with it.
 #pragma once
 
