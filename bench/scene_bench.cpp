@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "assets/Orvanta-samples/bench_lights.h"
 #include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_scene.h"
 #include "assets/Orvanta/light_obstacle.h"
@@ -69,13 +70,18 @@ void first_area_point_lights(orvanta::engine::Node& node, std::vector<orvanta::l
 // One frame of the first area; with `piece_size`, large receivers are drawn in pieces of that
 // side (0: whole) instead of the lighting system's own; with `shadow_map_every_frame`, the shadow
 // map is drawn in every frame, as it was before it was drawn on change only; the first
-// `soft_lights` of the area's point lights get a source radius of 12 (soft shadow edges).
+// `soft_lights` of the area's point lights get a source radius of 12 (soft shadow edges); with
+// `bench_lights`, the area shows that many point lights, as the page's ?bench-lights does
+// (bench_lights.h).
 void first_area_frame(benchmark::State& state, std::optional<float> piece_size, bool shadow_map_every_frame,
-                      int soft_lights = 0) {
+                      int soft_lights = 0, int bench_lights = 0) {
   auto* e = engine();
   if (!e) return state.SkipWithError("the engine did not open");
   auto scene = e->load_launch_scene();
   if (!scene) return state.SkipWithError(scene.message().c_str());
+  if (bench_lights > 0)
+    if (auto s = orvanta::app::add_bench_lights(**scene, bench_lights); !s)
+      return state.SkipWithError(s.message().c_str());
   e->run(std::move(*scene));
   auto centre = orvanta::app::area_centre(e->scene(), 0);
   if (!centre) return state.SkipWithError(centre.message().c_str());
@@ -115,6 +121,12 @@ void BM_FirstAreaFrame_SoftShadows(benchmark::State& state) {
   first_area_frame(state, std::nullopt, false, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_FirstAreaFrame_SoftShadows)->ArgName("soft_lights")->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
+
+// The per-light cost: area 0 with 10 and 20 point lights in all (its own three among them).
+void BM_FirstAreaFrame_BenchLights(benchmark::State& state) {
+  first_area_frame(state, std::nullopt, false, 0, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_FirstAreaFrame_BenchLights)->ArgName("lights")->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // What the lighting update walks over, by its own rule: enabled components of active nodes, a
 // receiver only with a 2D renderer on its node; and, for the shadows, the point lights, the

@@ -13,6 +13,7 @@
 
 #include "assets/Orvanta/light_packing.h"
 #include "assets/Orvanta/light_obstacle.h"
+#include "assets/Orvanta/piece_cutting.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_source.h"
 #include "assets/Orvanta/shadow_camera_link.h"
@@ -70,10 +71,11 @@ struct ReceiverWriteState {
   engine::Rect rect{0, 0, 0, 0};   // the content rect
   engine::Rect extent{0, 0, 0, 0}; // what the pieces cover: the rect, and a tile layer's tiles
   float piece_size = 0;
+  PieceCuts cuts;                  // where the pieces are cut
   int max_custom_polygons = 0;
   BudgetMacros budget;
   std::size_t cells = 0;           // the pieces given to the renderer
-  // The world bounds of each piece; they hold while world, rect, extent and piece size do.
+  // The world bounds of each piece; they hold while world, rect, extent, piece size and cuts do.
   std::vector<WorldBounds> piece_bounds;
   // The pieces' distinct instances, in the order of their first cells; which of them each cell
   // draws with, and the lights of each as bits over `lights`.
@@ -97,7 +99,7 @@ struct ReceiverWriteState {
   std::vector<PieceWrite> piece_writes;
 
   bool same_place(const ReceiverWriteState& o) const {
-    return world == o.world && rect == o.rect && extent == o.extent && piece_size == o.piece_size;
+    return world == o.world && rect == o.rect && extent == o.extent && piece_size == o.piece_size && cuts == o.cuts;
   }
 
   bool same_inputs(const ReceiverWriteState& o) const {
@@ -135,17 +137,6 @@ ShadowMapRenderer* find_shadow_map_renderer(engine::Node& node) {
   for (engine::Node* child : node.children())
     if (ShadowMapRenderer* map = find_shadow_map_renderer(*child)) return map;
   return nullptr;
-}
-
-// The world bounds of the local rectangle (x0, y0)–(x1, y1) through `m`.
-WorldBounds transformed_bounds(const glm::mat4& m, float x0, float y0, float x1, float y1) {
-  WorldBounds b{{1e30f, 1e30f}, {-1e30f, -1e30f}};
-  for (glm::vec2 corner : {glm::vec2(x0, y0), glm::vec2(x1, y0), glm::vec2(x0, y1), glm::vec2(x1, y1)}) {
-    const glm::vec4 w = m * glm::vec4(corner, 0, 1);
-    b.min = glm::min(b.min, glm::vec2(w));
-    b.max = glm::max(b.max, glm::vec2(w));
-  }
-  return b;
 }
 
 // The world bounds of the node's content rect (a point at its origin without a UITransform).
@@ -282,17 +273,14 @@ void unlight(std::span<LightReceiver* const> receivers) {
   }
 }
 
-// The cut lines of a sprite or tile layer receiver's pieces: every `size` local units from its
-// content rect's bottom-left corner, inside the rect. None for other renderers or a rect within
-// one piece. `extent`: what the renderer draws over, the rect and for a tile layer its tiles too
-// (tiles larger than the map's grid reach past the rect); the outer pieces run on to its sides.
-void piece_cuts(engine::Renderer2D& renderer, float size, engine::MaterialPieces& pieces, engine::Rect& rect,
-                engine::Rect& extent) {
-  pieces.x_cuts.clear();
-  pieces.y_cuts.clear();
+// Whether a renderer is one that is drawn in pieces (a sprite or tile layer with a content rect,
+// pieces of a positive size), with its content rect and `extent`: what the renderer draws over,
+// the rect and for a tile layer its tiles too (tiles larger than the map's grid reach past the
+// rect); the outer pieces run on to its sides.
+bool piece_extent(engine::Renderer2D& renderer, float size, engine::Rect& rect, engine::Rect& extent) {
   const auto* t = renderer.node().get_component<engine::UITransform>();
   auto* layer = dynamic_cast<engine::TiledLayer*>(&renderer);
-  if (!(size > 0) || !t || !(dynamic_cast<const engine::Sprite*>(&renderer) || layer)) return;
+  if (!(size > 0) || !t || !(dynamic_cast<const engine::Sprite*>(&renderer) || layer)) return false;
   rect = t->local_rect();
   extent = rect;
   if (const std::optional<engine::Rect> tiles = layer ? layer->tile_extent() : std::nullopt) {
@@ -301,48 +289,48 @@ void piece_cuts(engine::Renderer2D& renderer, float size, engine::MaterialPieces
     const float y1 = std::max(rect.y + rect.height, tiles->y + tiles->height);
     extent = engine::Rect{x0, y0, x1 - x0, y1 - y0};
   }
-  // Few enough cuts that a huge sprite stays a modest number of draws.
-  constexpr int kMaxCutsPerAxis = 63;
-  for (int k = 1; k <= kMaxCutsPerAxis && rect.x + k * size < rect.x + rect.width; ++k)
-    pieces.x_cuts.push_back(rect.x + k * size);
-  for (int k = 1; k <= kMaxCutsPerAxis && rect.y + k * size < rect.y + rect.height; ++k)
-    pieces.y_cuts.push_back(rect.y + k * size);
-}
-
-// The world bounds of a piece's local rect, widened so that rounding of the pixels' world
-// positions never puts a pixel outside them.
-WorldBounds piece_bounds(const glm::mat4& m, float x0, float y0, float x1, float y1) {
-  WorldBounds b = transformed_bounds(m, x0, y0, x1, y1);
-  const float margin = 1.0f + 1e-4f * std::max({std::abs(b.min.x), std::abs(b.min.y), std::abs(b.max.x), std::abs(b.max.y)});
-  b.min -= glm::vec2(margin);
-  b.max += glm::vec2(margin);
-  return b;
+  return true;
 }
 
 // Draws a large sprite receiver in pieces (step 4 at the top of lighting_system.h), or whole.
 // Pieces that hold the same lights share one instance, so that the render pipeline draws them as
-// one; the k-th distinct light list (in cell order) keeps the k-th instance of the last update,
-// and an instance whose lights and values are those it was last written from (`previous`, whose
-// records it takes over) is not packed or written again: a moving light costs only the pieces it
-// reaches or reached.
+// one; a light list keeps the instance of the last update that held the same lights (by their
+// bits over the chosen lights), and an instance whose lights and values are those it was last
+// written from (`previous`, whose records it takes over) is not packed or written again: a
+// moving light costs only the lists it is in.
 Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std::span<const LightInput> lights,
                      std::span<const std::uint32_t> chosen, const ParamsBlock& params,
                      const ReceiverTextures& textures, const std::shared_ptr<const render::Effect>& effect,
                      const LightingSettings& settings, ReceiverWriteState* previous, ReceiverWriteState& now) {
-  engine::MaterialPieces pieces;
-  engine::Rect rect{0, 0, 0, 0};
-  piece_cuts(renderer, settings.piece_size, pieces, rect, now.extent);
   auto& cells = receiver.piece_instances();
   now.piece_bounds.clear();
   now.piece_writes.clear();
   now.piece_pool.clear();
   now.piece_of_cell.clear();
   now.piece_masks.clear();
-  if (pieces.x_cuts.empty() && pieces.y_cuts.empty()) {
+  now.cuts = {};
+  // The reach of each chosen light (at most kMaxLights of them), in the same order.
+  static_assert(kMaxLights <= 32);
+  const std::size_t count = std::min<std::size_t>(chosen.size(), 32);
+  const std::uint32_t all = count == 32 ? ~0u : (1u << count) - 1;
+  std::array<PieceLight, 32> reaches{};
+  for (std::size_t j = 0; j < count; ++j) reaches[j] = piece_light(lights[chosen[j]]);
+  engine::Rect rect{0, 0, 0, 0};
+  const glm::mat4& world = renderer.node().world_matrix();
+  float margin = 0;
+  if (piece_extent(renderer, settings.piece_size, rect, now.extent)) {
+    margin = piece_margin(world, now.extent);
+    cut_pieces(rect, settings.piece_size, world, std::span(reaches.data(), count), margin, now.cuts);
+  }
+  if (now.cuts.x_cuts.empty() && now.cuts.y_cuts.empty()) {
     cells.clear();
     if (!renderer.material_pieces().empty()) renderer.set_material_pieces({});
     return {};
   }
+  engine::MaterialPieces pieces;
+  pieces.x_cuts = now.cuts.x_cuts;
+  pieces.y_cuts = now.cuts.y_cuts;
+  pieces.join = now.cuts.join;
   // The last update's instances, each once, in cell order.
   std::vector<std::shared_ptr<render::MaterialInstance>> pool;
   if (previous) {
@@ -355,101 +343,103 @@ Status update_pieces(LightReceiver& receiver, engine::Renderer2D& renderer, std:
   const std::size_t cell_count = pieces.columns() * pieces.rows();
   const bool same_place = previous && previous->same_place(now) && previous->piece_bounds.size() == cell_count &&
                           previous->piece_of_cell.size() == cell_count;
-  if (same_place) {
+  if (same_place)
     now.piece_bounds = std::move(previous->piece_bounds);
-  } else {
-    const glm::mat4& world = renderer.node().world_matrix();
-    now.piece_bounds.clear();
-    for (std::size_t row = 0; row < pieces.rows(); ++row) {
-      const float y0 = row == 0 ? now.extent.y : pieces.y_cuts[row - 1];
-      const float y1 = row == pieces.y_cuts.size() ? now.extent.y + now.extent.height : pieces.y_cuts[row];
-      for (std::size_t col = 0; col < pieces.columns(); ++col) {
-        const float x0 = col == 0 ? now.extent.x : pieces.x_cuts[col - 1];
-        const float x1 = col == pieces.x_cuts.size() ? now.extent.x + now.extent.width : pieces.x_cuts[col];
-        now.piece_bounds.push_back(piece_bounds(world, x0, y0, x1, y1));
-      }
-    }
-  }
-  // A piece's lights as bits over `chosen` (at most kMaxLights of them), in the same order.
-  static_assert(kMaxLights <= 32);
-  const std::size_t count = std::min<std::size_t>(chosen.size(), 32);
-  std::array<float, 32> reach{};
-  for (std::size_t j = 0; j < count; ++j) reach[j] = light_reach(lights[chosen[j]]);
+  else
+    cell_bounds(now.cuts, now.extent, world, margin, now.piece_bounds);
   // The bits to find again: all of them, or, in place and with the same lights chosen, those of
-  // the lights that moved or changed reach.
-  std::uint32_t moved = count == 32 ? ~0u : (1u << count) - 1;
+  // the lights that moved or changed their reach.
+  std::uint32_t moved = all;
   if (same_place && previous->lights.size() == count) {
     for (std::size_t j = 0; j < count; ++j) {
       const LightInput& was = previous->lights[j];
       const LightInput& is = lights[chosen[j]];
       if (was.key != is.key) {
-        moved = count == 32 ? ~0u : (1u << count) - 1;
+        moved = all;
         break;
       }
-      if (was.position == is.position && light_reach(was) == reach[j]) moved &= ~(1u << j);
+      if (was.position == is.position && piece_light(was) == reaches[j]) moved &= ~(1u << j);
     }
   }
-  std::vector<std::uint32_t>& masks = now.piece_masks;  // of the distinct lists, in first-cell order
+  // Each cell's lights as bits over `chosen`.
+  std::vector<std::uint32_t> cell_masks(cell_count, 0);
+  if (same_place && moved != all)
+    for (std::size_t cell = 0; cell < cell_count; ++cell)
+      cell_masks[cell] = previous->piece_masks[previous->piece_of_cell[cell]] & ~moved;
+  add_piece_lights(now.cuts, now.piece_bounds, std::span(reaches.data(), count), moved, world, margin, cell_masks);
+  // The distinct lists, in first-cell order, and which of them each cell draws with.
+  std::vector<std::uint32_t>& masks = now.piece_masks;
+  std::size_t k = 0;
+  for (std::size_t cell = 0; cell < cell_count; ++cell) {
+    const std::uint32_t mask = cell_masks[cell];
+    // Neighbours mostly hold the same lights.
+    if (k == masks.size() || masks[k] != mask) k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
+    if (k == masks.size()) masks.push_back(mask);
+    now.piece_of_cell.push_back(static_cast<std::uint16_t>(k));
+  }
+  // Each list keeps the instance that held the same bits last time, so that a list whose lights
+  // did not change is not written again even where the pieces were cut anew; the others take
+  // the instances left over, in order, or new ones.
+  std::vector<std::ptrdiff_t> was(masks.size(), -1);
+  std::vector<bool> taken(pool.size(), false);
+  if (previous && previous->piece_masks.size() == pool.size())
+    for (std::size_t k = 0; k < masks.size(); ++k) {
+      const auto it = std::find(previous->piece_masks.begin(), previous->piece_masks.end(), masks[k]);
+      const std::size_t m = static_cast<std::size_t>(it - previous->piece_masks.begin());
+      if (it != previous->piece_masks.end() && !taken[m]) taken[m] = true, was[k] = static_cast<std::ptrdiff_t>(m);
+    }
+  std::size_t spare = 0;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    if (was[k] >= 0) continue;
+    while (spare < pool.size() && taken[spare]) ++spare;
+    if (spare < pool.size()) taken[spare] = true, was[k] = static_cast<std::ptrdiff_t>(spare);
+  }
   std::vector<std::uint32_t> subset;
   LightUniformsBlock uniforms;
   LightParametricBlock parametric;
-  for (std::size_t cell = 0; cell < cell_count; ++cell) {
-    const WorldBounds& bounds = now.piece_bounds[cell];
-    std::uint32_t mask = 0;
-    if (same_place && moved != (count == 32 ? ~0u : (1u << count) - 1))
-      mask = previous->piece_masks[previous->piece_of_cell[cell]] & ~moved;
-    for (std::size_t j = 0; j < count; ++j) {
-      if (!(moved & (1u << j))) continue;
-      // light_reaches() with the reach found once: the distance from the light to the bounds.
-      const glm::vec2 at = lights[chosen[j]].position;
-      const float dx = std::max({bounds.min.x - at.x, 0.0f, at.x - bounds.max.x});
-      const float dy = std::max({bounds.min.y - at.y, 0.0f, at.y - bounds.max.y});
-      if (dx < reach[j] && dy < reach[j] && std::hypot(dx, dy) < reach[j]) mask |= 1u << j;
+  for (std::size_t k = 0; k < masks.size(); ++k) {
+    const std::uint32_t mask = masks[k];
+    subset.clear();
+    for (std::size_t j = 0; j < count; ++j)
+      if (mask & (1u << j)) subset.push_back(chosen[j]);
+    const auto m = static_cast<std::size_t>(was[k]);
+    now.piece_pool.push_back(was[k] >= 0 ? std::move(pool[m]) : std::make_shared<render::MaterialInstance>(effect));
+    render::MaterialInstance& instance = *now.piece_pool.back();
+    // The shadow texel gates point lights only, and the normal only shades lights.
+    const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
+      return decode_kind_code(lights[i].kind_code) == LightKind::Point;
+    });
+    ParamsBlock piece_params = params;
+    ReceiverTextures piece_textures = textures;
+    if (!point_light) {
+      piece_params.shadowOnOff = 0.0f;
+      piece_textures.shadow_map = {};
     }
-    const std::size_t k = std::find(masks.begin(), masks.end(), mask) - masks.begin();
-    if (k == masks.size()) {
-      masks.push_back(mask);
-      subset.clear();
-      for (std::size_t j = 0; j < count; ++j)
-        if (mask & (1u << j)) subset.push_back(chosen[j]);
-      now.piece_pool.push_back(k < pool.size() ? std::move(pool[k])
-                                               : std::make_shared<render::MaterialInstance>(effect));
-      render::MaterialInstance& instance = *now.piece_pool.back();
-      // The shadow texel gates point lights only, and the normal only shades lights.
-      const bool point_light = std::any_of(subset.begin(), subset.end(), [&](std::uint32_t i) {
-        return decode_kind_code(lights[i].kind_code) == LightKind::Point;
-      });
-      ParamsBlock piece_params = params;
-      ReceiverTextures piece_textures = textures;
-      if (!point_light) {
-        piece_params.shadowOnOff = 0.0f;
-        piece_textures.shadow_map = {};
-      }
-      if (subset.empty()) {
-        piece_params.useNormalMap = 0.0f;
-        piece_textures.normal_map = {};
-      }
-      ReceiverWriteState::PieceWrite* last =
-          previous && k < pool.size() && k < previous->piece_writes.size() ? &previous->piece_writes[k] : nullptr;
-      if (last && last->same(lights, subset, piece_params, piece_textures)) {
-        now.piece_writes.push_back(std::move(*last));
-      } else {
-        ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
-        for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
-        write.params = piece_params;
-        write.textures = piece_textures;
-        pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
-        if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
-          return s;
-        if (Status s = set_program_macros(instance, lights, subset, piece_params.useNormalMap != 0.0f, now.budget);
-            !s.ok())
-          return s;
-      }
+    if (subset.empty()) {
+      piece_params.useNormalMap = 0.0f;
+      piece_textures.normal_map = {};
     }
-    now.piece_of_cell.push_back(static_cast<std::uint16_t>(k));
+    ReceiverWriteState::PieceWrite* last =
+        previous && was[k] >= 0 && m < previous->piece_writes.size() ? &previous->piece_writes[m] : nullptr;
+    if (last && last->same(lights, subset, piece_params, piece_textures)) {
+      now.piece_writes.push_back(std::move(*last));
+      continue;
+    }
+    ReceiverWriteState::PieceWrite& write = now.piece_writes.emplace_back();
+    for (std::uint32_t i : subset) write.lights.push_back(lights[i]);
+    write.params = piece_params;
+    write.textures = piece_textures;
+    pack_lights(lights, subset, uniforms, parametric, piece_params, settings.limits.max_custom_polygons);
+    if (Status s = write_receiver_material(instance, uniforms, parametric, piece_params, piece_textures); !s.ok())
+      return s;
+    if (Status s = set_program_macros(instance, lights, subset, piece_params.useNormalMap != 0.0f, now.budget);
+        !s.ok())
+      return s;
   }
   // The cells keep their instances when each draws with the same one as before.
-  const bool same_cells = same_place && now.piece_of_cell == previous->piece_of_cell &&
+  bool same_order = true;
+  for (std::size_t k = 0; k < was.size(); ++k) same_order = same_order && was[k] == static_cast<std::ptrdiff_t>(k);
+  const bool same_cells = same_place && same_order && now.piece_of_cell == previous->piece_of_cell &&
                           now.piece_pool.size() <= pool.size() && cells.size() == cell_count &&
                           renderer.material_pieces().cells.size() == cell_count;
   if (same_cells) return {};

@@ -23,8 +23,10 @@
 //      light has a source radius (a light's size counts only while shadows are on). While the
 //      light-budget view is on (set_budget_view), every instance draws the view instead
 //      (light_budget.h), striped where the receiver's chooser met a limit.
-//   4. a sprite or tile layer receiver larger than the piece size is drawn in square pieces of
-//      that size (engine/renderers/material_pieces.h), each with an instance of its own that holds the
+//   4. a sprite or tile layer receiver larger than the piece size is drawn in pieces
+//      (engine/renderers/material_pieces.h): squares of that size, cut again along the chosen
+//      lights' reach boxes where the receiver is not turned, and joined where neighbours hold
+//      the same lights (piece_cutting.h); each piece has an instance of its own that holds the
 //      receiver's chosen lights that reach the piece, in the same slot order, and otherwise the
 //      receiver's values; a piece without a point light reads no shadow map (shadowOnOff 0) and
 //      one without any light no normal map, which change nothing of its pixels there. The
@@ -67,8 +69,9 @@ namespace orvanta::lighting {
 
 inline constexpr const char* kLightingSystemClassId = "LightingSystem";
 
-// The side of the pieces a large sprite receiver is drawn in: small enough that a piece away
-// from a light's reach leaves that light out, large enough that the pieces stay few.
+// The side of the grid a large sprite receiver is cut in (before the cuts along the lights' reach
+// boxes): small enough that a piece away from a light's reach leaves that light out, large
+// enough that the pieces stay few.
 inline constexpr float kReceiverPieceSize = 128.0f;
 
 // What update_receivers() needs from the lighting system.
@@ -79,8 +82,9 @@ struct LightingSettings {
   engine::Color ambient_color{255, 255, 255, 255};
   float ambient_intensity = 0.4f;
   SelectionLimits limits;   // max_custom_polygons = kMaxCustomPolygonsGles2 in the 1.00 form
-  // Sprite receivers larger than this (local units) are drawn in square pieces of this size, each
-  // with only the lights that reach it; 0 draws every receiver whole.
+  // Sprite receivers larger than this (local units) are drawn in pieces, cut in a grid of this
+  // size and along the lights' reach boxes, each with only the lights that reach it; 0 draws
+  // every receiver whole.
   float piece_size = kReceiverPieceSize;
   // The light-budget view (light_budget.h) in place of the lit colours; not stored, starts off.
   bool budget_view = false;

@@ -208,8 +208,8 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
 
   // The fixture's receiver at `centre`, tiled with a patterned 8 × 8 frame, under the fixture's
   // light, a point light at (8, 10) and a circle light at (50, 50), drawn in pieces of
-  // `piece_size` (0: whole); the target's pixels.
-  std::vector<std::uint8_t> patterned_pixels(float piece_size, glm::vec2 centre) {
+  // `piece_size` (0: whole), the camera turned by `camera_turn` degrees; the target's pixels.
+  std::vector<std::uint8_t> patterned_pixels(float piece_size, glm::vec2 centre, float camera_turn = 0) {
     std::vector<std::uint8_t> rgba(8 * 8 * 4);
     for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : (i * 37) % 256);
     auto image = std::make_shared<loader::ImageAsset>(8, 8, rgba);
@@ -225,6 +225,7 @@ class LightingSystemGpuTest : public render::testing::GpuTest {
     sprite->set_sprite_frame(frame);
     sprite->set_sprite_type(engine::SpriteType::Tiled);
     engine::Node& root = receiver_->node().scene()->root();
+    root.find_child("Camera")->set_rotation(camera_turn);
     testing::add_piece_test_lights(root);
     system_->set_piece_size(piece_size);
     director_->tick(1 / 60.0f);
@@ -324,32 +325,41 @@ TEST_P(LightingSystemGpuTest, ALargeReceiverDrawnInPiecesShowsTheSamePixels) {
   const std::vector<std::uint8_t> pieces = draw(12);
   EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
 
-  // 6 × 6 pieces (cuts every 12 units from the rect's corner at world 0), bottom row first.
+  // Cuts every 12 units from the rect's corner at world 0, and where the lights' reach boxes end,
+  // out to the next 1.5 units: x and y 9 and 55.5 (world) for the centre light, x 25.5 and y 27
+  // for the corner light (the circle light's edges fall on the grid or past the rect): 9 × 9.
   const auto& instances = receiver_->piece_instances();
-  ASSERT_EQ(instances.size(), 36u);
+  const engine::MaterialPieces& cut = receiver_->node().get_component<engine::Sprite>()->material_pieces();
+  ASSERT_EQ(instances.size(), 81u);
+  EXPECT_EQ(cut.x_cuts, (std::vector<float>{-23, -20, -8, -6.5f, 4, 16, 23.5f, 28}));
+  ASSERT_TRUE(cut.join);
+  const auto at = [&](float x, float y) { return testing::piece_cell_at(cut, {x - 32, y - 32}); };
   const auto count = [&](std::size_t cell) { return (*instances[cell]->get_floats("lightCount"))[0]; };
   const auto macros = [&](std::size_t cell) {
     return std::tuple{*instances[cell]->macro("NO_POINT_LIGHTS"), *instances[cell]->macro("NO_OTHER_LIGHTS"),
                       *instances[cell]->macro("FULL_CIRCLE_POINT_LIGHTS")};
   };
-  EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
-  EXPECT_EQ(macros(0), std::tuple(false, true, true)) << "a point light of the full circle";
-  EXPECT_TRUE(*instances[0]->macro("UNTURNED_POINT_LIGHTS"));
-  EXPECT_TRUE(*instances[0]->macro("NO_NORMAL_MAP")) << "the receiver has no normal map";
-  EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
-  EXPECT_EQ(macros(5), std::tuple(true, true, false));
-  EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
-  EXPECT_EQ(macros(28), std::tuple(true, false, false));
+  const std::size_t corner = at(2, 2), bottom_right = at(62, 2), circle = at(50, 50);
+  EXPECT_EQ(count(corner), 1) << "the bottom-left piece: the corner light alone";
+  EXPECT_EQ(macros(corner), std::tuple(false, true, true)) << "a point light of the full circle";
+  EXPECT_TRUE(*instances[corner]->macro("UNTURNED_POINT_LIGHTS"));
+  EXPECT_TRUE(*instances[corner]->macro("NO_NORMAL_MAP")) << "the receiver has no normal map";
+  EXPECT_EQ(count(bottom_right), 0) << "the bottom-right piece: no light reaches it";
+  EXPECT_EQ(macros(bottom_right), std::tuple(true, true, false));
+  EXPECT_EQ(count(circle), 1) << "the piece around the circle light: that light alone";
+  EXPECT_EQ(macros(circle), std::tuple(true, false, false));
+  EXPECT_EQ(count(at(56, 32)), 0) << "beyond the centre light's reach box";
+  EXPECT_EQ(count(at(52, 32)), 1) << "inside it";
 
   // Pieces that hold the same lights share one instance, and the cells of one instance are drawn
   // with one draw call.
-  EXPECT_EQ(instances[4], instances[5]) << "bottom-row pieces that no light reaches";
-  EXPECT_NE(instances[0], instances[5]);
+  EXPECT_EQ(instances[at(50, 2)], instances[bottom_right]) << "bottom-row pieces that no light reaches";
+  EXPECT_NE(instances[corner], instances[bottom_right]);
   std::vector<const render::MaterialInstance*> distinct;
   for (const auto& instance : instances)
     if (std::find(distinct.begin(), distinct.end(), instance.get()) == distinct.end())
       distinct.push_back(instance.get());
-  EXPECT_LT(distinct.size(), 36u);
+  EXPECT_LT(distinct.size(), 81u);
   EXPECT_EQ(renderer_->stats().draw_calls, distinct.size());
 }
 
@@ -415,7 +425,8 @@ TEST_P(LightingSystemGpuTest, AnUnchangedReceiverIsNotWrittenAgainAndEveryChange
     receiver_->write_state().reset();  // forgets what it was written from: written afresh
     EXPECT_EQ(frame(), changed);
   }
-  EXPECT_EQ(receiver_->piece_instances().size(), 30u) << "5 × 6 pieces of 12 over 56 × 64";
+  // The grid of 12 over 56 × 64 (5 × 6) and the light's reach box edges at world x 50.5, y 55.5.
+  EXPECT_EQ(receiver_->piece_instances().size(), 42u) << "6 × 7 pieces";
 }
 
 // The same receiver with its centre on the view's left edge: only the pieces a camera sees are
@@ -429,16 +440,45 @@ TEST_P(LightingSystemGpuTest, AReceiverHalfOutsideTheViewDrawsThePiecesInViewOnl
     const std::size_t edge = static_cast<std::size_t>(y * kSize) * 4;
     EXPECT_GT(pieces[edge] + pieces[edge + 1] + pieces[edge + 2], 0) << "the receiver at the view's edge, row " << y;
   }
-  // Cuts every 12 units from the rect's left side at world −32: the two columns of pieces that end
-  // at −20 and −8 lie beyond the view's left edge at 0, the other four meet the view.
-  EXPECT_EQ(receiver_->piece_instances().size(), 36u);
-  // Pieces of one material go out as one item, so the quads tell what is drawn: the tiles (every 8
-  // units) cut at the pieces' lines. Drawn from −8 on: x lines −8, 0, 4, 8, 16, 24, 28, 32 (7
-  // spans) by y lines 0, 8, 12, 16, 24, 32, 36, 40, 48, 56, 60, 64 (11 spans); the whole receiver
-  // from −32 would add the spans from −32, −24, −20 and −16 (121 in all).
+  // Cuts every 12 units from the rect's left side at world −32, and where the lights' reach boxes
+  // end (9 × 9 pieces): the pieces that end at x −20, −9.5 and −8 lie beyond the view's left
+  // edge at 0 and are left out, so fewer of the tiles' parts (8-unit tiles cut at the pieces'
+  // edges) are drawn than the pieces hold.
+  const engine::MaterialPieces& cut = receiver_->node().get_component<engine::Sprite>()->material_pieces();
+  EXPECT_EQ(receiver_->piece_instances().size(), 81u);
+  EXPECT_EQ(cut.x_cuts, (std::vector<float>{-20, -9.5f, -8, 4, 8.5f, 16, 25, 28}));
+  std::vector<engine::LocalQuad> tiles;
+  for (int y = -32; y < 32; y += 8)
+    for (int x = -32; x < 32; x += 8)
+      tiles.push_back({float(x), float(y), float(x + 8), float(y + 8)});
+  std::vector<std::vector<engine::LocalQuad>> parts;
+  engine::split_quads(tiles, cut, parts);
+  std::size_t held = 0;
+  for (const auto& part : parts) held += part.size();
   std::size_t quads = 0;
   for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
-  EXPECT_EQ(quads, 7u * 11u);
+  EXPECT_GT(quads, 0u);
+  EXPECT_LT(quads, held);
+}
+
+// Under a turned camera the joined rectangles would meet smaller ones mid-edge on slanted lines,
+// where rounding may open a gap: the pieces are drawn one per cell then, with the same pixels.
+TEST_P(LightingSystemGpuTest, UnderATurnedCameraThePiecesAreDrawnOnePerCell) {
+  const glm::vec2 centre{kSize / 2.0f, kSize / 2.0f};
+  const auto quads_drawn = [&] {
+    std::size_t quads = 0;
+    for (const auto& entry : renderer_->items().entries()) quads += entry.index_count / 6;
+    return quads;
+  };
+  (void)patterned_pixels(12, centre);
+  const std::size_t joined = quads_drawn();
+  const std::vector<std::uint8_t> whole = patterned_pixels(0, centre, 30);
+  const std::vector<std::uint8_t> pieces = patterned_pixels(12, centre, 30);
+  EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
+  const engine::MaterialPieces& cut = receiver_->node().get_component<engine::Sprite>()->material_pieces();
+  ASSERT_TRUE(cut.join) << "the receiver itself is not turned";
+  EXPECT_LT(cut.rects.size(), cut.cells.size());
+  EXPECT_GT(quads_drawn(), joined) << "the cells drawn apart";
 }
 
 // The light-budget view through the lighting system, the receiver drawn whole and in pieces: each

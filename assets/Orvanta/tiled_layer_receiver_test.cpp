@@ -227,15 +227,21 @@ TEST_P(TiledLayerReceiverTest, ALargeLayerDrawnInPiecesShowsTheSamePixels) {
   const std::vector<std::uint8_t> pieces = draw(12);
   EXPECT_LE(render::testing::largest_difference(whole, pieces), 1);
 
-  // 6 × 6 pieces (cuts every 12 units from the layer's corner at world 0), bottom row first, one
-  // item each.
+  // 7 × 7 pieces (cuts every 12 units from the layer's corner at world 0, and where the corner
+  // light's reach box ends, x 25.5 and y 27; the circle light's edges fall on the grid or past
+  // the layer), bottom row first; the pieces of one light list joined, one item each.
   const auto& instances = receiver_->piece_instances();
-  ASSERT_EQ(instances.size(), 36u);
-  EXPECT_EQ(renderer_->items().size(), 36u);
-  const auto count = [&](std::size_t cell) { return (*instances[cell]->get_floats("lightCount"))[0]; };
-  EXPECT_EQ(count(0), 1) << "the bottom-left piece: the corner light alone";
-  EXPECT_EQ(count(5), 0) << "the bottom-right piece: no light reaches it";
-  EXPECT_EQ(count(28), 1) << "the piece around the circle light: that light alone";
+  const engine::MaterialPieces& cut = receiver_->node().get_component<engine::TiledLayer>()->material_pieces();
+  ASSERT_EQ(instances.size(), 49u);
+  EXPECT_TRUE(cut.join);
+  EXPECT_LT(cut.rects.size(), 49u);
+  EXPECT_EQ(renderer_->items().size(), cut.rects.size());
+  const auto count = [&](float x, float y) {
+    return (*instances[testing::piece_cell_at(cut, {x - 32, y - 32})]->get_floats("lightCount"))[0];
+  };
+  EXPECT_EQ(count(2, 2), 1) << "the bottom-left piece: the corner light alone";
+  EXPECT_EQ(count(62, 2), 0) << "the bottom-right piece: no light reaches it";
+  EXPECT_EQ(count(50, 50), 1) << "the piece around the circle light: that light alone";
 }
 
 INSTANTIATE_FOR_BOTH_FORMS(TiledLayerReceiverTest);

@@ -12,7 +12,39 @@ float cut_at(float c, float a, float b, float ta, float tb) {
   if (c >= b) return tb;
   return ta + (tb - ta) * ((c - a) / (b - a));
 }
+
+constexpr std::uint32_t kUnplaced = std::numeric_limits<std::uint32_t>::max();
 }  // namespace
+
+void arrange_pieces(MaterialPieces& pieces) {
+  pieces.rects.clear();
+  pieces.rect_of_cell.clear();
+  const std::size_t columns = pieces.columns(), rows = pieces.rows();
+  if (pieces.cells.empty() || pieces.cells.size() != columns * rows) return;
+  pieces.rect_of_cell.assign(pieces.cells.size(), kUnplaced);
+  const auto& cells = pieces.cells;
+  for (std::uint32_t r = 0; r < rows; ++r)
+    for (std::uint32_t c = 0; c < columns; ++c) {
+      if (pieces.rect_of_cell[r * columns + c] != kUnplaced) continue;
+      PieceRect rect{c, r, c + 1, r + 1};
+      if (pieces.join) {
+        const auto& material = cells[r * columns + c];
+        const auto free_and_same = [&](std::size_t cc, std::size_t rr) {
+          const std::size_t i = rr * columns + cc;
+          return pieces.rect_of_cell[i] == kUnplaced && cells[i] == material;
+        };
+        while (rect.c1 < columns && free_and_same(rect.c1, r)) ++rect.c1;
+        for (bool whole_row = true; whole_row && rect.r1 < rows;) {
+          for (std::uint32_t cc = rect.c0; cc < rect.c1 && whole_row; ++cc) whole_row = free_and_same(cc, rect.r1);
+          if (whole_row) ++rect.r1;
+        }
+      }
+      const auto k = static_cast<std::uint32_t>(pieces.rects.size());
+      for (std::uint32_t rr = rect.r0; rr < rect.r1; ++rr)
+        for (std::uint32_t cc = rect.c0; cc < rect.c1; ++cc) pieces.rect_of_cell[rr * columns + cc] = k;
+      pieces.rects.push_back(rect);
+    }
+}
 
 bool clip_quad(const LocalQuad& q, float x0, float y0, float x1, float y1, LocalQuad& out) {
   const float cx0 = std::max(q.x0, x0), cx1 = std::min(q.x1, x1);
@@ -24,27 +56,16 @@ bool clip_quad(const LocalQuad& q, float x0, float y0, float x1, float y1, Local
   return true;
 }
 
-void split_quads(std::span<const LocalQuad> quads, std::span<const float> x_cuts, std::span<const float> y_cuts,
-                 std::vector<std::vector<LocalQuad>>& cells) {
-  const std::size_t columns = x_cuts.size() + 1, rows = y_cuts.size() + 1;
-  cells.resize(columns * rows);
-  for (auto& cell : cells) cell.clear();
-  constexpr float kFar = std::numeric_limits<float>::infinity();
-  const auto edge = [](std::span<const float> cuts, std::size_t i) {
-    return i == 0 ? -kFar : cuts[i - 1];
-  };
-  const auto next = [](std::span<const float> cuts, std::size_t i) { return i == cuts.size() ? kFar : cuts[i]; };
-  for (const LocalQuad& q : quads) {
-    // Only the cells the quad overlaps.
-    const std::size_t c0 = std::upper_bound(x_cuts.begin(), x_cuts.end(), q.x0) - x_cuts.begin();
-    const std::size_t r0 = std::upper_bound(y_cuts.begin(), y_cuts.end(), q.y0) - y_cuts.begin();
-    for (std::size_t r = r0; r < rows && edge(y_cuts, r) < q.y1; ++r)
-      for (std::size_t c = c0; c < columns && edge(x_cuts, c) < q.x1; ++c) {
-        LocalQuad part;
-        if (clip_quad(q, edge(x_cuts, c), edge(y_cuts, r), next(x_cuts, c), next(y_cuts, r), part))
-          cells[r * columns + c].push_back(part);
-      }
-  }
+void split_quads(std::span<const LocalQuad> quads, const MaterialPieces& pieces,
+                 std::vector<std::vector<LocalQuad>>& out) {
+  out.resize(pieces.rects.size());
+  for (auto& list : out) list.clear();
+  if (!pieces.arranged()) return;
+  for (const LocalQuad& q : quads)
+    for_each_piece(pieces, q.x0, q.y0, q.x1, q.y1, [&](std::uint32_t k, float x0, float y0, float x1, float y1) {
+      LocalQuad part;
+      if (clip_quad(q, x0, y0, x1, y1, part)) out[k].push_back(part);
+    });
 }
 
 }  // namespace orvanta::engine

@@ -66,6 +66,20 @@ std::optional<Rect> Renderer2D::visible_rect(const RenderContext2D& ctx) const {
   return out;
 }
 
+const MaterialPieces& Renderer2D::drawn_pieces(const RenderContext2D& ctx) {
+  if (!pieces_.join) return pieces_;
+  const bool turned = std::any_of(ctx.cameras.begin(), ctx.cameras.end(), [&](const render::CameraView& c) {
+    return c.enabled && c.sees(node().layer()) && c.rotation_z != 0.0f;
+  });
+  if (!turned) return pieces_;
+  unjoined_.x_cuts = pieces_.x_cuts;
+  unjoined_.y_cuts = pieces_.y_cuts;
+  unjoined_.cells = pieces_.cells;
+  unjoined_.join = false;
+  arrange_pieces(unjoined_);
+  return unjoined_;
+}
+
 Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                                   render::Rgba8 color) {
   if (quads.empty()) return {};
@@ -73,14 +87,15 @@ Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads
   item.material = &effective_material(ctx.default_material);
   item.texture = texture;
   item.layer = node().layer();
-  if (pieces_.empty() || pieces_.cells.size() != pieces_.columns() * pieces_.rows()) {
+  if (!pieces_.arranged()) {
     vertices_.clear();
     indices_.clear();
     append_quads(quads, node().world_matrix(), color, vertices_, indices_);
     return ctx.items.add(item, vertices_, indices_);
   }
+  const MaterialPieces& pieces = drawn_pieces(ctx);
   render::MaterialInstance* own = item.material;
-  split_quads(quads, pieces_.x_cuts, pieces_.y_cuts, piece_quads_);
+  split_quads(quads, pieces, piece_quads_);
   // Pieces that no camera sees are left out: a large receiver mostly lies beyond the view.
   const std::optional<Rect> view = visible_rect(ctx);
   if (!view) return {};
@@ -89,24 +104,25 @@ Status Renderer2D::submit(RenderContext2D& ctx, std::span<const LocalQuad> quads
     return q.x1 > view->x - kMargin && q.x0 < view->x + view->width + kMargin && q.y1 > view->y - kMargin &&
            q.y0 < view->y + view->height + kMargin;
   };
-  // One item per material (the cells that share one drawn together), materials in the order of
-  // their first cell. The cells do not overlap, so the order they are drawn in changes no pixel.
+  // One item per material (the pieces that share one drawn together), materials in the order of
+  // their first piece. The pieces do not overlap, so the order they are drawn in changes no pixel.
   piece_materials_.clear();
   piece_order_.clear();
-  for (std::size_t cell = 0; cell < piece_quads_.size(); ++cell) {
-    if (std::none_of(piece_quads_[cell].begin(), piece_quads_[cell].end(), seen)) continue;
-    render::MaterialInstance* material = pieces_.cells[cell] ? pieces_.cells[cell].get() : own;
+  for (std::size_t piece = 0; piece < piece_quads_.size(); ++piece) {
+    if (std::none_of(piece_quads_[piece].begin(), piece_quads_[piece].end(), seen)) continue;
+    const auto& cell_material = pieces.material_of(pieces.rects[piece]);
+    render::MaterialInstance* material = cell_material ? cell_material.get() : own;
     auto known = std::find(piece_materials_.begin(), piece_materials_.end(), material);
     if (known == piece_materials_.end()) known = piece_materials_.insert(piece_materials_.end(), material);
-    piece_order_.push_back({static_cast<std::size_t>(known - piece_materials_.begin()), cell});
+    piece_order_.push_back({static_cast<std::size_t>(known - piece_materials_.begin()), piece});
   }
   std::stable_sort(piece_order_.begin(), piece_order_.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   vertices_.clear();
   indices_.clear();
   for (std::size_t i = 0; i < piece_order_.size(); ++i) {
-    const auto [rank, cell] = piece_order_[i];
-    append_quads(piece_quads_[cell], node().world_matrix(), color, vertices_, indices_);
+    const auto [rank, piece] = piece_order_[i];
+    append_quads(piece_quads_[piece], node().world_matrix(), color, vertices_, indices_);
     const bool last = i + 1 == piece_order_.size() || piece_order_[i + 1].first != rank;
     // An item holds at most 65535 vertices.
     if (!last && vertices_.size() + 4 * piece_quads_[piece_order_[i + 1].second].size() <= 65535) continue;

@@ -9,9 +9,9 @@
 // has its own MaterialInstance: made from its stored _customMaterial on first use, or handed to
 // it with set_material_instance() (the lighting system gives every receiver one of the receiver
 // effect). Renderers only read the instance; whoever set it may keep writing its uniforms. A
-// renderer may also be given material pieces (material_pieces.h): its quads are then drawn cell
-// by cell, each with its cell's material, leaving out the cells no camera sees; the cells that
-// share a material go out as one item.
+// renderer may also be given material pieces (material_pieces.h): its quads are then drawn piece
+// by piece, each with its piece's material, leaving out the pieces no camera sees; the pieces
+// that share a material go out as one item.
 //
 // Stored fields of every renderer, before the class's own (see register_base_fields):
 //   _customMaterial  asset "cc.Material", none by default
@@ -68,10 +68,13 @@ class Renderer2D : public Component {
   void set_material_instance(std::shared_ptr<render::MaterialInstance> instance);
   // The instance collect() draws with in this frame.
   render::MaterialInstance& effective_material(render::MaterialInstance& default_material);
-  // Draws the quads of submit() in the cells of `pieces`, each with its cell's material
-  // (material_pieces.h); empty pieces: all with the one material. Tiled layers cut their tiles
-  // the same way (tiled_layer.h); skeletons ignore them.
-  void set_material_pieces(MaterialPieces pieces) { pieces_ = std::move(pieces); }
+  // Draws the quads of submit() in the pieces of `pieces` (arranged here, arrange_pieces), each
+  // with its cell's material (material_pieces.h); empty pieces: all with the one material. Tiled
+  // layers cut their tiles the same way (tiled_layer.h); skeletons ignore them.
+  void set_material_pieces(MaterialPieces pieces) {
+    pieces_ = std::move(pieces);
+    arrange_pieces(pieces_);
+  }
   const MaterialPieces& material_pieces() const { return pieces_; }
 
   // Appends this renderer's item to ctx.items. Errors leave the frame's other items alone.
@@ -91,6 +94,11 @@ class Renderer2D : public Component {
   // Submits local quads as one item, through the node's world matrix.
   Status submit(RenderContext2D& ctx, std::span<const LocalQuad> quads, render::TextureHandle texture,
                         render::Rgba8 color);
+  // The material pieces to draw with in this frame: those given, or, while a camera that draws
+  // this renderer's layer is turned, the same cells one rectangle each (joined rectangles meet
+  // smaller ones mid-edge, which stays gap-free only while the edges run straight across the
+  // target).
+  const MaterialPieces& drawn_pieces(const RenderContext2D& ctx);
   // The union of the views of the cameras that draw this renderer's layer, in the node's local
   // frame; none when no camera does.
   std::optional<Rect> visible_rect(const RenderContext2D& ctx) const;
@@ -106,9 +114,10 @@ class Renderer2D : public Component {
   std::vector<render::Vertex2D> vertices_;  // scratch
   std::vector<std::uint16_t> indices_;
   MaterialPieces pieces_;
+  MaterialPieces unjoined_;  // scratch of drawn_pieces()
   std::vector<std::vector<LocalQuad>> piece_quads_;  // scratch
   std::vector<render::MaterialInstance*> piece_materials_;           // scratch: distinct, first-seen order
-  std::vector<std::pair<std::size_t, std::size_t>> piece_order_;     // scratch: (material rank, cell)
+  std::vector<std::pair<std::size_t, std::size_t>> piece_order_;     // scratch: (material rank, piece)
 };
 
 inline render::Rgba8 to_rgba8(Color c) { return {c.r, c.g, c.b, c.a}; }

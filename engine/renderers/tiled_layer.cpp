@@ -205,31 +205,34 @@ Status TiledLayer::add_items(RenderContext2D& ctx, render::MaterialInstance& mat
 
 Status TiledLayer::submit_pieces(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                                  const std::optional<Rect>& view) {
-  const MaterialPieces& pieces = material_pieces();
-  const std::size_t columns = pieces.columns(), rows = pieces.rows();
-  piece_vertices_.resize(columns * rows);
-  for (auto& cell : piece_vertices_) cell.clear();
-  constexpr float kFar = std::numeric_limits<float>::infinity();
-  const auto edge = [](const std::vector<float>& cuts, std::size_t i) { return i == 0 ? -kFar : cuts[i - 1]; };
-  const auto next = [](const std::vector<float>& cuts, std::size_t i) { return i == cuts.size() ? kFar : cuts[i]; };
+  const MaterialPieces& pieces = drawn_pieces(ctx);
+  piece_vertices_.resize(pieces.rects.size());
+  for (auto& piece : piece_vertices_) piece.clear();
   const glm::mat4& world = node().world_matrix();
   for (const TileQuad& q : batch.quads) {
     if (view && !q.overlaps(*view)) continue;
-    // Only the cells the tile overlaps.
-    const std::size_t c0 = std::upper_bound(pieces.x_cuts.begin(), pieces.x_cuts.end(), q.x0) - pieces.x_cuts.begin();
-    const std::size_t r0 = std::upper_bound(pieces.y_cuts.begin(), pieces.y_cuts.end(), q.y0) - pieces.y_cuts.begin();
-    for (std::size_t r = r0; r < rows && edge(pieces.y_cuts, r) < q.y1; ++r)
-      for (std::size_t c = c0; c < columns && edge(pieces.x_cuts, c) < q.x1; ++c) {
-        TileQuad part;
-        if (clip_tile(q, edge(pieces.x_cuts, c), edge(pieces.y_cuts, r), next(pieces.x_cuts, c), next(pieces.y_cuts, r), part))
-          append_tile(part, world, built_color_, piece_vertices_[r * columns + c]);
-      }
+    for_each_piece(pieces, q.x0, q.y0, q.x1, q.y1, [&](std::uint32_t k, float x0, float y0, float x1, float y1) {
+      TileQuad part;
+      if (clip_tile(q, x0, y0, x1, y1, part)) append_tile(part, world, built_color_, piece_vertices_[k]);
+    });
   }
-  for (std::size_t cell = 0; cell < piece_vertices_.size(); ++cell) {
-    if (piece_vertices_[cell].empty()) continue;
-    render::MaterialInstance& m = pieces.cells[cell] ? *pieces.cells[cell] : material;
-    if (Status s = add_items(ctx, m, batch.texture, piece_vertices_[cell]); !s) return s;
+  // The pieces of one material one after another, materials in the order of their first piece,
+  // so that the draw list merges them into one draw call. Pieces do not overlap: the order
+  // changes no pixel.
+  piece_materials_.clear();
+  piece_order_.clear();
+  for (std::size_t piece = 0; piece < piece_vertices_.size(); ++piece) {
+    if (piece_vertices_[piece].empty()) continue;
+    const auto& own = pieces.material_of(pieces.rects[piece]);
+    render::MaterialInstance* m = own ? own.get() : &material;
+    auto known = std::find(piece_materials_.begin(), piece_materials_.end(), m);
+    if (known == piece_materials_.end()) known = piece_materials_.insert(piece_materials_.end(), m);
+    piece_order_.push_back({static_cast<std::size_t>(known - piece_materials_.begin()), piece});
   }
+  std::stable_sort(piece_order_.begin(), piece_order_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [rank, piece] : piece_order_)
+    if (Status s = add_items(ctx, *piece_materials_[rank], batch.texture, piece_vertices_[piece]); !s) return s;
   return {};
 }
 
@@ -268,7 +271,7 @@ Status TiledLayer::collect(RenderContext2D& ctx) {
   }
   render::MaterialInstance& material = effective_material(ctx.default_material);
   const MaterialPieces& pieces = material_pieces();
-  const bool in_pieces = !pieces.empty() && pieces.cells.size() == pieces.columns() * pieces.rows();
+  const bool in_pieces = pieces.arranged();
   for (const Batch& batch : batches_) {
     const std::shared_ptr<render::MaterialInstance> own = tileset_material(&material, batch.tileset);
     // A tileset with a material of its own draws whole; the pieces' materials are the layer's.

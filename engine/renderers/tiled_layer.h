@@ -8,7 +8,7 @@
 // material of its own (set_tileset_materials). The vertex colour is the renderer's colour with
 // the layer's opacity and tint multiplied in; an invisible layer draws nothing. Given material
 // pieces (renderer_2d.h), the tiles are cut at the pieces' lines, texture coordinates in step
-// (flipped tiles included), and drawn cell by cell with each cell's material; a tileset with a
+// (flipped tiles included), and drawn piece by piece with each piece's material; a tileset with a
 // material of its own still draws whole.
 // The geometry is built when the layer is given, when a cell changes (set_tile_gid) or when the
 // content rect changes; its world-space vertices are remade only when the node's world matrix
@@ -95,8 +95,8 @@ class TiledLayer : public Renderer2D {
   render::Rgba8 layer_color() const;
   Status submit_batch(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                       const std::optional<Rect>& view);
-  // The batch's tiles cut at the lines of the material pieces, one item per cell that holds any,
-  // with the cell's material (`material` for a cell without one).
+  // The batch's tiles cut at the edges of the material pieces, one item per piece that holds any,
+  // with the piece's material (`material` for a piece without one), grouped by material.
   Status submit_pieces(RenderContext2D& ctx, render::MaterialInstance& material, const Batch& batch,
                        const std::optional<Rect>& view);
   Status add_items(RenderContext2D& ctx, render::MaterialInstance& material, render::TextureHandle texture,
@@ -122,7 +122,9 @@ class TiledLayer : public Renderer2D {
   glm::mat4 built_world_{1.0f};
   render::Rgba8 built_color_;
   std::vector<render::Vertex2D> culled_;  // scratch: the vertices of the tiles in view
-  std::vector<std::vector<render::Vertex2D>> piece_vertices_;  // scratch: per cell of the pieces
+  std::vector<std::vector<render::Vertex2D>> piece_vertices_;  // scratch: per piece
+  std::vector<render::MaterialInstance*> piece_materials_;     // scratch: distinct, first-seen order
+  std::vector<std::pair<std::size_t, std::size_t>> piece_order_;  // scratch: (material rank, piece)
 };
 
 }  // namespace orvanta::engine

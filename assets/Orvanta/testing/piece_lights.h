@@ -5,8 +5,15 @@
 // at the bottom right. Header only; needs the lighting package's LightSource.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
 #include "assets/Orvanta/light_source.h"
 #include "engine/core/node.h"
+#include "engine/renderers/material_pieces.h"
 
 namespace orvanta::lighting::testing {
 
@@ -22,6 +29,14 @@ inline void add_piece_test_lights(engine::Node& root) {
   c.set_radius(6);
   c.set_falloff_range(5);
   c.set_color({40, 255, 90, 255});
+}
+
+// The cell of `pieces` (numbered as MaterialPieces numbers them) that holds local point `p`.
+inline std::size_t piece_cell_at(const engine::MaterialPieces& pieces, glm::vec2 p) {
+  const auto index = [](const std::vector<float>& cuts, float at) {
+    return static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), at) - cuts.begin());
+  };
+  return index(pieces.y_cuts, p.y) * pieces.columns() + index(pieces.x_cuts, p.x);
 }
 
 }  // namespace orvanta::lighting::testing
