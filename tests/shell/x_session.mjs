@@ -161,19 +161,47 @@ export class ShellSession {
     this.window = found[0];
   }
 
+  // fn() on the window; when the window found has gone (a busy machine can show GTK's first X window
+  // of the shell before the one it keeps), the shell's window is looked for again, up to twice.
+  #onWindow(fn) {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        return fn();
+      } catch (err) {
+        const gone = /BadDrawable|BadWindow|No such window/.test(`${err.message}\n${err.stderr ?? ''}`);
+        if (!gone || attempt > 2) throw err;
+        let found = [];
+        try {
+          found = this.x('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^orvanta']).trim().split('\n');
+        } catch {
+          // none within the tool's time: said below
+        }
+        if (!found[0] || found[0] === this.window) {
+          throw new Error(`the shell's window ${this.window} went away and no other showed (${err.message.trim()}); ` +
+                          `the shell's stderr ends:\n${this.stderr.slice(-3000)}`);
+        }
+        this.window = found[0];
+      }
+    }
+  }
+
   // {width, height} of the window's inside.
   size() {
-    const info = this.x('xwininfo', ['-id', this.window]);
-    return { width: Number(/Width: (\d+)/.exec(info)[1]), height: Number(/Height: (\d+)/.exec(info)[1]) };
+    return this.#onWindow(() => {
+      const info = this.x('xwininfo', ['-id', this.window]);
+      return { width: Number(/Width: (\d+)/.exec(info)[1]), height: Number(/Height: (\d+)/.exec(info)[1]) };
+    });
   }
 
   // The window as the screen shows it now.
   shot() {
-    const { width, height } = this.size();
-    const rgb = execFileSync('import', ['-window', this.window, '-depth', '8', 'rgb:-'],
-      { env: this.env, maxBuffer: 64 << 20, timeout: 30000 });
-    if (rgb.length !== width * height * 3) throw new Error(`import gave ${rgb.length} bytes for ${width}x${height}`);
-    return rgbImage(width, height, rgb);
+    return this.#onWindow(() => {
+      const { width, height } = this.size();
+      const rgb = execFileSync('import', ['-window', this.window, '-depth', '8', 'rgb:-'],
+        { env: this.env, maxBuffer: 64 << 20, timeout: 30000 });
+      if (rgb.length !== width * height * 3) throw new Error(`import gave ${rgb.length} bytes for ${width}x${height}`);
+      return rgbImage(width, height, rgb);
+    });
   }
 
   // Writes `image` as ARTIFACTS/NAME.png, for a person to look at.
