@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "catalogue.h"
-#include "request.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/request.h"
 
 namespace {
 

@@ -8,7 +8,7 @@ file(READ "${INPUT}" text HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${text}")
 file(WRITE "${OUTPUT}.tmp"
   "// Generated from shell/config/capabilities/${name}. Do not edit.\n"
-  "#include <string_view>\n\n#include \"permissions.h\"\n\nnamespace orvanta {\nnamespace {\n"
+  "#include <string_view>\n\n#include \"shell/src/permissions.h\"\n\nnamespace orvanta {\nnamespace {\n"
   "const char kCapability[] = {${bytes}};\n}  // namespace\n\n"
   "std::string_view ${FUNCTION}() { return {kCapability, sizeof kCapability}; }\n\n"
   "}  // namespace orvanta\n")

@@ -7,18 +7,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "assets/Orvanta-samples/budget_controls.h"
-#include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/demo_controller.h"
 #include "assets/Orvanta-samples/light_inspector.h"
 #include "assets/Orvanta-samples/panel_button.h"
 #include "assets/Orvanta-samples/scene_saving.h"
+#include "assets/Orvanta-samples/test_support/loaded_scene.h"
 #include "assets/Orvanta/lighting_system.h"
 #include "engine/boot/engine_host.h"
 #include "engine/core/node.h"
@@ -35,8 +34,7 @@ namespace {
 
 using app::DemoSwitch;
 
-// Half the design size: window pixel = design pixel × 0.5.
-constexpr int kWidth = 600, kHeight = 450;
+// The fixture's window is half the design size: window pixel = design pixel × 0.5.
 constexpr float kScale = 0.5f;
 
 // A panel's centre in window pixels, from its design offsets to the top-left corner.
@@ -47,18 +45,11 @@ const glm::vec2 kSwitchSize(182.271f, 40);
 const glm::vec2 kNext = glm::vec2(600 + 156.941f, 900 - 23.204f - 30) * kScale;
 const glm::vec2 kPre = glm::vec2(600 - 158.6045f, 900 - 23.204f - 30) * kScale;
 
-class DemoControls : public ::testing::Test {
+class DemoControls : public testing::LoadedScene {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json"))
-      GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
-    auto engine = platform::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight, app::demo_application());
-    ASSERT_TRUE(engine) << engine.message();
-    engine_ = std::move(*engine);
-    auto scene = engine_->load_launch_scene();
-    ASSERT_TRUE(scene) << scene.message();
-    engine_->run(std::move(*scene));
-    ASSERT_TRUE(engine_->frame());
+    LoadedScene::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     controller_ = app::DemoController::of(*engine_->scene());
     ASSERT_NE(controller_, nullptr);
     system_ = app::find_lighting_system(*engine_->scene());
@@ -85,7 +76,6 @@ class DemoControls : public ::testing::Test {
     EXPECT_NEAR(at.y, expected.y, 1e-3) << path;
   }
 
-  std::unique_ptr<platform::NativeEngine> engine_;
   app::DemoController* controller_ = nullptr;
   lighting::LightingSystem* system_ = nullptr;
 };

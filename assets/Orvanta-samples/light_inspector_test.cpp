@@ -2,15 +2,14 @@
 // clicks edit the selected light and the picture follows, it explains every receiver's lights
 // as the lighting system chose them, and a scene saved from it reads back to the same picture.
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "assets/Orvanta-samples/demo_application.h"
 #include "assets/Orvanta-samples/demo_behaviours.h"
 #include "assets/Orvanta-samples/light_inspector.h"
 #include "assets/Orvanta-samples/scene_saving.h"
+#include "assets/Orvanta-samples/test_support/loaded_scene.h"
 #include "assets/Orvanta/light_receiver.h"
 #include "assets/Orvanta/light_selection.h"
 #include "assets/Orvanta/light_source.h"
@@ -23,31 +22,16 @@
 namespace orvanta {
 namespace {
 
-constexpr int kWidth = 600, kHeight = 450;
-
 template <typename Fn>
 void for_each_node(engine::Node& node, const Fn& fn) {
   fn(node);
   for (engine::Node* child : node.children()) for_each_node(*child, fn);
 }
 
-class Inspector : public ::testing::Test {
+// The demonstration's motion stopped, so that pictures of one state are alike.
+class Inspector : public testing::LoadedScene {
  protected:
-  void SetUp() override {
-    if (!std::filesystem::exists(std::string(ORVANTA_WEB_MOBILE) + "/src/settings.json"))
-      GTEST_SKIP() << "no built front end at " << ORVANTA_WEB_MOBILE << " (make build)";
-    auto engine = platform::NativeEngine::open(ORVANTA_WEB_MOBILE, kWidth, kHeight, app::demo_application());
-    ASSERT_TRUE(engine) << engine.message();
-    engine_ = std::move(*engine);
-    auto scene = engine_->load_launch_scene();
-    ASSERT_TRUE(scene) << scene.message();
-    run(std::move(*scene));
-  }
-  void run(std::unique_ptr<engine::Scene> scene) {
-    engine_->run(std::move(scene));
-    app::set_demo_behaviours_enabled(engine_->scene()->root(), false);
-    ASSERT_TRUE(engine_->frame());
-  }
+  Inspector() : LoadedScene(testing::DemoMotion::Stopped) {}
   std::vector<std::uint8_t> picture() {
     EXPECT_TRUE(engine_->frame());
     EXPECT_TRUE(engine_->frame());
@@ -57,8 +41,6 @@ class Inspector : public ::testing::Test {
   }
   bool key(const char* name) { return engine_->host().key_down(name); }
   app::LightInspector* inspector() { return app::LightInspector::of(*engine_->scene()); }
-
-  std::unique_ptr<platform::NativeEngine> engine_;
 };
 
 TEST_F(Inspector, TheKeyIOpensAndClosesItsOwnPanelAndTheDemonstrationsKeysStay) {

@@ -30,6 +30,15 @@ std::string answer_page_message(const PermissionGrant& grant, ShellServices& ser
   return answer(json{{"ok", true}, {"value", *result}});
 }
 
+std::string answer_page_message(ShellState& state, OpenWindow& window, std::string_view page_uri, bool from_main_frame,
+                                std::string_view message_json) {
+  std::string answer(kInternalErrorAnswer);
+  guarded(state, [&] {
+    answer = answer_page_message(state.context.grant, state.services, window, page_uri, from_main_frame, message_json);
+  });
+  return answer;
+}
+
 std::string event_message(std::uint64_t listener, std::string_view event, const json& payload) {
   return json{{"listener", listener}, {"event", event}, {"payload", payload}}.dump();
 }

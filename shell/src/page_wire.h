@@ -20,17 +20,26 @@
 
 #include "shell/src/permissions.h"
 #include "shell/src/shell_services.h"
+#include "shell/src/shell_state.h"
 #include "shell/src/window_registry.h"
 
 namespace orvanta {
 
 inline constexpr std::string_view kMalformedMessage = "malformed message";
+// The answer when answering failed inside the shell (the run then ends, ShellState::fail).
+inline constexpr std::string_view kInternalErrorAnswer = R"({"ok":false,"error":"internal error"})";
 
 // Answers a message from the page of `window`. The caller's origin is taken from `page_uri`, the
 // web view's current address as the native side knows it; `from_main_frame` is the backend's own
 // finding of whether the window's main frame sent the message.
 std::string answer_page_message(const PermissionGrant& grant, ShellServices& services, OpenWindow& window,
                                 std::string_view page_uri, bool from_main_frame, std::string_view message_json);
+
+// answer_page_message under the grant and services of the run `state`, for a backend's callback:
+// lets no exception out. A failure on the way becomes the run's failure, and the page is answered
+// kInternalErrorAnswer, so that its call does not wait for an answer that never comes.
+std::string answer_page_message(ShellState& state, OpenWindow& window, std::string_view page_uri, bool from_main_frame,
+                                std::string_view message_json);
 
 // The message that hands `payload` of `event` to the page's listener `listener`.
 std::string event_message(std::uint64_t listener, std::string_view event, const nlohmann::json& payload);

@@ -82,6 +82,23 @@ TEST_F(PageMessage, AnInvalidUtf8AnswerIsReplacedNotThrown) {
   EXPECT_EQ(json::parse(text), (json{{"ok", true}, {"value", "bad \xEF\xBF\xBD title"}}));
 }
 
+// A backend's callback answers under the run's own grant and services, as the frame it found.
+TEST(PageMessageOfARun, IsAnsweredUnderTheRunsGrantAndServices) {
+  AppContext context;
+  context.grant = testing::grant_of(R"(["window:allow-set-title"])");
+  testing::FakeWindow window;
+  ShellState state{.context = context, .services = {}};
+  OpenWindow& main = state.services.windows.add("main", window, WindowSettings{});
+  const std::string app_page = std::string(kAppOrigin) + "/index.html";
+  const std::string set_title = R"({"command": "window:set-title", "args": {"title": "renamed"}})";
+
+  EXPECT_EQ(json::parse(answer_page_message(state, main, app_page, true, set_title))["ok"], true);
+  EXPECT_EQ(window.now.title, "renamed");
+  EXPECT_EQ(json::parse(answer_page_message(state, main, app_page, false, set_title)),
+            (json{{"ok", false}, {"error", kNotMainFrame}}));
+  EXPECT_FALSE(state.failure);
+}
+
 TEST(EventMessage, CarriesListenerEventAndPayload) {
   const json payload = {{"on", true}, {"names", {"a", "b"}}};
   EXPECT_EQ(json::parse(event_message(7, "light:changed", payload)),

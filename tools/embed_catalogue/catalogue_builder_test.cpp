@@ -1,10 +1,10 @@
-#include "catalogue_builder.h"
+#include "tools/embed_catalogue/catalogue_builder.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "catalogue.h"
+#include "shell/src/catalogue.h"
 
 namespace orvanta::catalogue_builder {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "catalogue_builder.h"
+#include "tools/embed_catalogue/catalogue_builder.h"
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

@@ -1,4 +1,4 @@
-#include "request_head.h"
+#include "tools/serve/request_head.h"
 
 #include <cctype>
 #include <vector>

@@ -56,9 +56,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue.h"
-#include "request.h"
-#include "request_head.h"
+#include "shell/src/catalogue.h"
+#include "shell/src/request.h"
+#include "tools/serve/request_head.h"
 
 namespace {
 

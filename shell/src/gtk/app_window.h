@@ -22,8 +22,8 @@
 #include "common/result.h"
 #include "shell/src/context.h"
 #include "shell/src/desktop_host.h"
-#include "shell/src/gtk/gtk_shell_state.h"
 #include "shell/src/native_window.h"
+#include "shell/src/shell_state.h"
 #include "shell/src/window_registry.h"
 
 namespace orvanta::gtk {

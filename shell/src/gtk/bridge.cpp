@@ -155,15 +155,13 @@ PostedMessage read_posted(JSCValue* value, const std::string& channel_key) {
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto& window = *static_cast<AppWindow*>(data);
-  std::string answer;
+  std::string answer(kInternalErrorAnswer);  // should reading the posted message fail
   guarded(window.state(), [&] {
     const PostedMessage posted = read_posted(value, window.channel_key());
     const char* uri = webkit_web_view_get_uri(window.web_view());
     // The key is the one sign of the main frame (see the header): only the top frame's bridge has it.
-    answer = answer_page_message(window.state().context.grant, window.state().services, window.entry(), uri ? uri : "",
-                                 posted.has_key, posted.text);
+    answer = answer_page_message(window.state(), window.entry(), uri ? uri : "", posted.has_key, posted.text);
   });
-  if (answer.empty()) answer = R"({"ok":false,"error":"internal error"})";
   JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), answer.c_str());
   webkit_script_message_reply_return_value(reply, result);
   g_object_unref(result);

@@ -11,7 +11,7 @@
 #include <gtk/gtk.h>
 
 #include "shell/src/desktop_host.h"
-#include "shell/src/gtk/gtk_shell_state.h"
+#include "shell/src/shell_state.h"
 
 namespace orvanta::gtk {
 

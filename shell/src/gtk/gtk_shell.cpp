@@ -12,20 +12,20 @@
 
 #include "shell/src/gtk/app_window.h"
 #include "shell/src/gtk/desktop.h"
-#include "shell/src/gtk/gtk_shell_state.h"
 #include "shell/src/gtk/scene_download.h"
 #include "shell/src/gtk/scheme.h"
 #include "shell/src/shell.h"
+#include "shell/src/shell_state.h"
 
 namespace orvanta {
 namespace gtk {
 
-void ShellState::fail(std::string message) {
-  if (!failure) failure = std::move(message);
+namespace {
+
+// How a failure inside a callback ends the run (ShellState::fail).
+void quit_main_loop() {
   if (gtk_main_level() > 0) gtk_main_quit();
 }
-
-namespace {
 
 constexpr std::string_view kSetupFailed = "Failed to setup app: ";
 constexpr std::string_view kRunFailed = "an error occurred while running the application: ";
@@ -91,7 +91,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
                    .services = {.app = app_info_of(context, shell_version()),
                                 .folders = user_folders(context.config.identifier, environment),
                                 .working_directory = working_directory,
-                                .start_scene = context.start_scene}};
+                                .start_scene = context.start_scene},
+                   .end_event_loop = quit_main_loop};
   GtkDesktop desktop(state);
   state.services.desktop = &desktop;
   state.services.resource_folder = resource_folder(context);

@@ -21,8 +21,8 @@
 #include "common/result.h"
 #include "shell/src/context.h"
 #include "shell/src/native_window.h"
+#include "shell/src/shell_state.h"
 #include "shell/src/win/web_view_host.h"
-#include "shell/src/win/win_shell_state.h"
 #include "shell/src/window_registry.h"
 
 namespace orvanta::win {

@@ -4,35 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <stdexcept>
+#include "shell/src/test_support/run_stand_ins.h"
 
 namespace orvanta {
 namespace {
 
-AppContext tiny_context() {
-  AppContext ctx;
-  ctx.config.product_name = "orvanta";
-  return ctx;
-}
-
-Result<int> shell_that_runs(const AppContext& ctx, SetupHook setup) {
-  if (ctx.config.product_name != "orvanta") return Error{"wrong context"};
-  auto hooked = setup(ctx);
-  if (!hooked) return Error{"Failed to setup app: " + hooked.message()};
-  return 7;
-}
+using testing::failing_context;
+using testing::shell_never_started;
+using testing::shell_that_runs;
+using testing::tiny_context;
 
 TEST(WindowsRun, BuildsTheContextThenRunsTheShell) { EXPECT_EQ(run(tiny_context, shell_that_runs), 7); }
 
 // The reports are text on stderr, whose lines end in CR LF on Windows.
 TEST(WindowsRunDeathTest, FailureInsideTheContextThreadIsReportedTwice) {
-  auto failing = []() -> AppContext { throw std::runtime_error("the catalogue holds no start page /index.html"); };
-  auto never = [](const AppContext&, SetupHook) -> Result<int> {
-    std::fprintf(stderr, "shell started\n");
-    return 0;
-  };
-  EXPECT_EXIT(run(failing, never), ::testing::ExitedWithCode(101),
+  EXPECT_EXIT(run(failing_context, shell_never_started), ::testing::ExitedWithCode(101),
               "^thread 'context' failed at .*run\\.cpp:\\d+:\r?\n"
               "the catalogue holds no start page /index.html\r?\n"
               "error: failed to create the generated application context\r?\n$");

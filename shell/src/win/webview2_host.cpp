@@ -417,8 +417,8 @@ class WebView2Host final : public WebViewHost {
     const auto posted = read_posted_call(text_utf8);
     if (!posted) return;  // not the page-side API's
     // WebMessageReceived of the web view itself fires for its top-level document alone.
-    const std::string answer = answer_page_message(window_.state().context.grant, window_.state().services,
-                                                   window_.entry(), source.utf8(), true, posted->message);
+    const std::string answer =
+        answer_page_message(window_.state(), window_.entry(), source.utf8(), true, posted->message);
     view_->PostWebMessageAsJson(widen(reply_envelope(posted->call, answer)).c_str());
   }
 

@@ -8,22 +8,20 @@
 #include <vector>
 
 #include "shell/src/shell.h"
+#include "shell/src/shell_state.h"
 #include "shell/src/win/app_window.h"
 #include "shell/src/win/user_folders.h"
 #include "shell/src/win/utf16.h"
 #include "shell/src/win/web_view_host.h"
 #include "shell/src/win/webview2_runtime.h"
-#include "shell/src/win/win_shell_state.h"
 
 namespace orvanta {
 namespace win {
 
-void ShellState::fail(std::string message) {
-  if (!failure) failure = std::move(message);
-  PostQuitMessage(0);
-}
-
 namespace {
+
+// How a failure inside a callback ends the run (ShellState::fail).
+void quit_message_loop() { PostQuitMessage(0); }
 
 constexpr std::string_view kSetupFailed = "Failed to setup app: ";
 constexpr std::string_view kRunFailed = "an error occurred while running the application: ";
@@ -94,7 +92,8 @@ Result<int> run_shell(const AppContext& context, SetupHook setup) {
   ShellState state{.context = context,
                    .services = {.app = app_info_of(context, "webview2 " + *runtime),
                                 .folders = windows_user_folders(context.config.identifier, environment),
-                                .working_directory = working_directory}};
+                                .working_directory = working_directory},
+                   .end_event_loop = quit_message_loop};
 
   std::vector<AppWindow*> opened;
   for (const WindowRecord& record : context.config.windows) {
